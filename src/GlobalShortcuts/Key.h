@@ -9,6 +9,7 @@ namespace GlobalShortcuts {
 // The named keys: name and Carbon virtual key code (a physical position on the US-ANSI layout,
 // whatever character the user's layout types there). `return` and `delete` are C++ keywords and
 // carry a trailing underscore.
+// clang-format off
 #define GLOBALSHORTCUTS_NAMED_KEYS(X)                                                              \
     X(a, 0) X(b, 11) X(c, 8) X(d, 2) X(e, 14) X(f, 3) X(g, 5) X(h, 4) X(i, 34) X(j, 38) X(k, 40)   \
     X(l, 37) X(m, 46) X(n, 45) X(o, 31) X(p, 35) X(q, 12) X(r, 15) X(s, 1) X(t, 17) X(u, 32)       \
@@ -31,6 +32,7 @@ namespace GlobalShortcuts {
     X(keypad6, 88) X(keypad7, 89) X(keypad8, 91) X(keypad9, 92)                                    \
     X(keypadClear, 71) X(keypadDecimal, 65) X(keypadDivide, 75) X(keypadEnter, 76)                 \
     X(keypadEquals, 81) X(keypadMinus, 78) X(keypadMultiply, 67) X(keypadPlus, 69)
+// clang-format on
 
 // A physical key, by Carbon virtual key code. Every integer is a valid key; the named constants
 // below are the ones the module knows by name.
