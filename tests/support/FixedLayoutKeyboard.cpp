@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FixedLayoutKeyboard.h"
+
+namespace testsupport {
+
+FixedLayoutKeyboard FixedLayoutKeyboard::usAnsi()
+{
+    // Carbon key codes of the US-ANSI positions and what they type.
+    static const struct
+    {
+        qint64 code;
+        const char *text;
+    } keys[] = {
+        {0, "a"},   {1, "s"},  {2, "d"},  {3, "f"},  {4, "h"},  {5, "g"},  {6, "z"},  {7, "x"},
+        {8, "c"},   {9, "v"},  {11, "b"}, {12, "q"}, {13, "w"}, {14, "e"}, {15, "r"}, {16, "y"},
+        {17, "t"},  {18, "1"}, {19, "2"}, {20, "3"}, {21, "4"}, {22, "6"}, {23, "5"}, {24, "="},
+        {25, "9"},  {26, "7"}, {27, "-"}, {28, "8"}, {29, "0"}, {30, "]"}, {31, "o"}, {32, "u"},
+        {33, "["},  {34, "i"}, {35, "p"}, {37, "l"}, {38, "j"}, {39, "'"}, {40, "k"}, {41, ";"},
+        {42, "\\"}, {43, ","}, {44, "/"}, {45, "n"}, {46, "m"}, {47, "."}, {49, " "}, {50, "`"},
+    };
+    FixedLayoutKeyboard keyboard;
+    for (const auto &key : keys)
+        keyboard.setText(key.code, QString::fromLatin1(key.text));
+    return keyboard;
+}
+
+std::optional<QString> FixedLayoutKeyboard::textForKeyCode(qint64 carbonKeyCode) const
+{
+    ++m_lookups;
+    const auto it = m_texts.constFind(carbonKeyCode);
+    if (it == m_texts.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<quint16> FixedLayoutKeyboard::keyCodeForNativeScanCode(quint32 nativeScanCode) const
+{
+    const auto it = m_scanCodes.constFind(nativeScanCode);
+    if (it == m_scanCodes.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+} // namespace testsupport
