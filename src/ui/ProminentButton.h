@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QPushButton>
+
+namespace ui {
+
+// The design's bordered prominent button, stretched to the full width: filled with its tint
+// under a white semibold label, darker while pressed, grey while disabled.
+class ProminentButton final : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    enum class Size { Regular, Large };
+
+    ProminentButton(const QString &title, const QColor &tint, int labelPixelSize, Size size,
+                    QWidget *parent = nullptr);
+};
+
+} // namespace ui
