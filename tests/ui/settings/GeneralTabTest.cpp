@@ -90,6 +90,24 @@ TEST_F(General, AServerURLOfTenThousandCharactersIsKeptWhole)
     testsupport::saveRender(*tab, QStringLiteral("general-long-url"));
 }
 
+TEST_F(General, TheFieldDropsBlanksOnLeavingAndTheCardHidesThePassword)
+{
+    create();
+    open();
+    tab->serverField().selectAll();
+    QTest::keyClicks(&tab->serverField(), QStringLiteral(" http://alice:secret@host:1 "));
+    // Typing keeps the blank that may still be followed by more.
+    EXPECT_EQ(app->serverURL(), QStringLiteral(" http://alice:secret@host:1 "));
+    QTest::keyClick(&tab->serverField(), Qt::Key_Return);
+    EXPECT_EQ(app->serverURL(), QStringLiteral("http://alice:secret@host:1"));
+    EXPECT_EQ(defaults->string(QStringLiteral("serverURL")),
+              QStringLiteral("http://alice:secret@host:1"));
+    EXPECT_EQ(tab->serverField().text(), app->serverURL());
+    EXPECT_TRUE(cardTexts().contains(QStringLiteral("http://alice:***@host:1")))
+        << cardTexts().join(QLatin1Char('|')).toStdString();
+    testsupport::saveRender(*tab, QStringLiteral("general-url-with-password"));
+}
+
 TEST_F(General, CheckShowsProgressUntilTheProbeFlipsTheCard)
 {
     defaults->setString(QStringLiteral("serverURL"), server.url());
