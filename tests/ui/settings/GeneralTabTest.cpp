@@ -94,6 +94,8 @@ TEST_F(General, TheFieldDropsBlanksOnLeavingAndTheCardHidesThePassword)
 {
     create();
     open();
+    tab->serverField().setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([this] { return tab->serverField().hasFocus(); }));
     tab->serverField().selectAll();
     QTest::keyClicks(&tab->serverField(), QStringLiteral(" http://alice:secret@host:1 "));
     // Typing keeps the blank that may still be followed by more.
@@ -102,10 +104,21 @@ TEST_F(General, TheFieldDropsBlanksOnLeavingAndTheCardHidesThePassword)
     EXPECT_EQ(app->serverURL(), QStringLiteral("http://alice:secret@host:1"));
     EXPECT_EQ(defaults->string(QStringLiteral("serverURL")),
               QStringLiteral("http://alice:secret@host:1"));
-    EXPECT_EQ(tab->serverField().text(), app->serverURL());
     EXPECT_TRUE(cardTexts().contains(QStringLiteral("http://alice:***@host:1")))
         << cardTexts().join(QLatin1Char('|')).toStdString();
+
+    // The field shows the password only while it is being edited.
+    EXPECT_EQ(tab->serverField().text(), app->serverURL());
+    tab->languageField().setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !tab->serverField().hasFocus(); }));
+    EXPECT_EQ(tab->serverField().text(), QStringLiteral("http://alice:***@host:1"));
+    EXPECT_EQ(app->serverURL(), QStringLiteral("http://alice:secret@host:1"));
     testsupport::saveRender(*tab, QStringLiteral("general-url-with-password"));
+    tab->serverField().setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([this] { return tab->serverField().hasFocus(); }));
+    QTest::keyClick(&tab->serverField(), Qt::Key_End);
+    QTest::keyClicks(&tab->serverField(), QStringLiteral("0"));
+    EXPECT_EQ(app->serverURL(), QStringLiteral("http://alice:secret@host:10"));
 }
 
 TEST_F(General, CheckShowsProgressUntilTheProbeFlipsTheCard)
