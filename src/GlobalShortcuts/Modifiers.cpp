@@ -1,36 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Modifiers.h"
 
+#include <QCoreApplication>
+
 namespace GlobalShortcuts {
 
 namespace {
 
-struct SymbolRow
+struct NameRow
 {
     ModifierFlags cocoa;
-    const char16_t *symbol;
+    const char *context;
+    const char *name;
 };
 
-// In display order: control, option, shift, command, function.
-constexpr SymbolRow symbolRows[] = {
-    {CocoaFlag::control, u"\u2303"},
-    {CocoaFlag::option, u"\u2325"},
-    {CocoaFlag::shift, u"\u21E7"},
-    {CocoaFlag::command, u"\u2318"},
-    // The globe with the text presentation selector, so it is drawn like the other symbols.
-    {CocoaFlag::function, u"\U0001F310\uFE0E"},
+// Qt's own words and order for the keys it knows, so a shortcut reads as Qt shows any other
+// (translations included); Qt writes Meta for the key that the keyboard's own key names and most
+// desktops call Super.
+constexpr NameRow nameRows[] = {
+    {CocoaFlag::command, "GlobalShortcuts", QT_TRANSLATE_NOOP("GlobalShortcuts", "Super")},
+    {CocoaFlag::control, "QShortcut", QT_TRANSLATE_NOOP("QShortcut", "Ctrl")},
+    {CocoaFlag::option, "QShortcut", QT_TRANSLATE_NOOP("QShortcut", "Alt")},
+    {CocoaFlag::shift, "QShortcut", QT_TRANSLATE_NOOP("QShortcut", "Shift")},
+    {CocoaFlag::function, "GlobalShortcuts", QT_TRANSLATE_NOOP("GlobalShortcuts", "Fn")},
 };
 
 } // namespace
 
-QString symbolicRepresentation(ModifierFlags flags)
+QStringList modifierNames(ModifierFlags flags)
 {
-    QString text;
-    for (const SymbolRow &row : symbolRows) {
+    QStringList names;
+    for (const NameRow &row : nameRows) {
         if (flags & row.cocoa)
-            text += QString::fromUtf16(row.symbol);
+            names << QCoreApplication::translate(row.context, row.name);
     }
-    return text;
+    return names;
 }
 
 Qt::KeyboardModifiers toEventModifiers(ModifierFlags flags)

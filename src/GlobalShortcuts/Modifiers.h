@@ -3,7 +3,7 @@
 
 #include "platform/ModifierFlags.h"
 
-#include <QString>
+#include <QStringList>
 #include <Qt>
 
 namespace GlobalShortcuts {
@@ -15,8 +15,9 @@ namespace CarbonModifier = platform::CarbonModifier;
 using platform::carbonFromCocoa;
 using platform::cocoaFromCarbon;
 
-// The symbols of the set modifiers, always in the order ⌃ ⌥ ⇧ ⌘ and the Fn globe; empty for none.
-QString symbolicRepresentation(ModifierFlags flags);
+// The names of the set modifiers as a Linux desktop writes them on its keys and in its key
+// sequences, in Qt's order: Super (command), Ctrl, Alt (option), Shift, then Fn; empty for none.
+QStringList modifierNames(ModifierFlags flags);
 
 // Cocoa flags to Qt keyboard modifiers, for key sequences shown or matched by Qt: control to
 // Control, option to Alt, shift to Shift, command to Meta (the Super key that recorded X11

@@ -96,7 +96,7 @@ QString Shortcut::description() const
         keyText = displayText(*special);
     else
         keyText = capitalized(keyToCharacter(m_carbonKeyCode).value_or(QStringLiteral("\uFFFD")));
-    return symbolicRepresentation(modifiers()) + keyText;
+    return (modifierNames(modifiers()) << keyText).join(QLatin1Char('+'));
 }
 
 std::optional<QString> Shortcut::nsMenuItemKeyEquivalent() const

@@ -48,8 +48,8 @@ public:
     std::optional<Key> key() const { return Key(m_carbonKeyCode); }
     ModifierFlags modifiers() const { return cocoaFromCarbon(m_carbonModifiers); }
 
-    // Modifier symbols followed by the key, e.g. "⇧⌘A", "⌃⌥Space", "F12"; U+FFFD for a key the
-    // layout gives no character for.
+    // The modifiers' names and the key joined by "+", as a Linux desktop writes a shortcut, e.g.
+    // "Super+Shift+A", "Ctrl+Alt+Space", "F12"; U+FFFD for a key the layout gives no character for.
     QString description() const;
     // The key equivalent a menu item shows: the special key's menu text, or the key's character
     // as typed without modifiers; none for keypad keys and for keys without a character.

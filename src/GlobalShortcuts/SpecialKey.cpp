@@ -4,11 +4,12 @@
 #include "GlobalShortcuts/Key.h"
 #include "GlobalShortcuts/Localization.h"
 
+#include <QKeySequence>
+
 namespace GlobalShortcuts {
 
 namespace {
 
-constexpr char16_t keycap = u'\u20E3';
 constexpr char16_t firstFunctionKey = u'\uF704'; // F1; F2 is one more, and so on up to F35
 
 struct SpecialKeyRow
@@ -83,9 +84,66 @@ bool isKeypadKey(SpecialKey key)
     return key >= SpecialKey::keypad0;
 }
 
-QString inKeycap(QChar base)
+// The Qt key of a keypad key (with the keypad modifier, Qt's key sequences tell it apart).
+Qt::Key keypadKey(SpecialKey key)
 {
-    return QString(base) + QChar(keycap);
+    if (key >= SpecialKey::keypad0 && key <= SpecialKey::keypad9)
+        return Qt::Key(Qt::Key_0 + (int(key) - int(SpecialKey::keypad0)));
+    switch (key) {
+    case SpecialKey::keypadClear:
+        return Qt::Key_Clear;
+    case SpecialKey::keypadDecimal:
+        return Qt::Key_Period;
+    case SpecialKey::keypadDivide:
+        return Qt::Key_Slash;
+    case SpecialKey::keypadEnter:
+        return Qt::Key_Enter;
+    case SpecialKey::keypadEquals:
+        return Qt::Key_Equal;
+    case SpecialKey::keypadMinus:
+        return Qt::Key_Minus;
+    case SpecialKey::keypadMultiply:
+        return Qt::Key_Asterisk;
+    default:
+        return Qt::Key_Plus;
+    }
+}
+
+// The symbol a menu shows for a key that is neither a function key, space nor a keypad key.
+QString menuSymbol(SpecialKey key)
+{
+    switch (key) {
+    case SpecialKey::return_:
+        return QStringLiteral("\u21A9");
+    case SpecialKey::delete_:
+        return QStringLiteral("\u232B");
+    case SpecialKey::deleteForward:
+        return QStringLiteral("\u2326");
+    case SpecialKey::end:
+        return QStringLiteral("\u2198");
+    case SpecialKey::escape:
+        return QStringLiteral("\u238B");
+    case SpecialKey::help:
+        return QStringLiteral("?\u20DD");
+    case SpecialKey::home:
+        return QStringLiteral("\u2196");
+    case SpecialKey::tab:
+        return QStringLiteral("\u21E5");
+    case SpecialKey::pageUp:
+        return QStringLiteral("\u21DE");
+    case SpecialKey::pageDown:
+        return QStringLiteral("\u21DF");
+    case SpecialKey::upArrow:
+        return QStringLiteral("\u2191");
+    case SpecialKey::rightArrow:
+        return QStringLiteral("\u2192");
+    case SpecialKey::downArrow:
+        return QStringLiteral("\u2193");
+    case SpecialKey::leftArrow:
+        return QStringLiteral("\u2190");
+    default:
+        return QString();
+    }
 }
 
 } // namespace
@@ -119,60 +177,14 @@ std::optional<char16_t> functionKeyCharacter(SpecialKey key)
 
 QString displayText(SpecialKey key)
 {
-    if (isFunctionKey(key))
-        return QStringLiteral("F%1").arg(int(key) - int(SpecialKey::f1) + 1);
-    if (key >= SpecialKey::keypad0 && key <= SpecialKey::keypad9)
-        return inKeycap(QChar(u'0' + (int(key) - int(SpecialKey::keypad0))));
-    switch (key) {
-    case SpecialKey::return_:
-        return QStringLiteral("\u21A9");
-    case SpecialKey::delete_:
-        return QStringLiteral("\u232B");
-    case SpecialKey::deleteForward:
-        return QStringLiteral("\u2326");
-    case SpecialKey::end:
-        return QStringLiteral("\u2198");
-    case SpecialKey::escape:
-        return QStringLiteral("\u238B");
-    case SpecialKey::help:
-        return QStringLiteral("?\u20DD");
-    case SpecialKey::home:
-        return QStringLiteral("\u2196");
-    case SpecialKey::space:
+    if (key == SpecialKey::space)
         return capitalized(localized("space_key"));
-    case SpecialKey::tab:
-        return QStringLiteral("\u21E5");
-    case SpecialKey::pageUp:
-        return QStringLiteral("\u21DE");
-    case SpecialKey::pageDown:
-        return QStringLiteral("\u21DF");
-    case SpecialKey::upArrow:
-        return QStringLiteral("\u2191");
-    case SpecialKey::rightArrow:
-        return QStringLiteral("\u2192");
-    case SpecialKey::downArrow:
-        return QStringLiteral("\u2193");
-    case SpecialKey::leftArrow:
-        return QStringLiteral("\u2190");
-    case SpecialKey::keypadClear:
-        return inKeycap(QChar(u'\u2612'));
-    case SpecialKey::keypadDecimal:
-        return inKeycap(u'.');
-    case SpecialKey::keypadDivide:
-        return inKeycap(u'/');
-    case SpecialKey::keypadEnter:
-        return inKeycap(QChar(u'\u21A9'));
-    case SpecialKey::keypadEquals:
-        return inKeycap(u'=');
-    case SpecialKey::keypadMinus:
-        return inKeycap(u'-');
-    case SpecialKey::keypadMultiply:
-        return inKeycap(u'*');
-    case SpecialKey::keypadPlus:
-        return inKeycap(u'+');
-    default:
-        return QString();
-    }
+    // Qt's name of the key, as its own key sequences show it: "Return", "PgUp", "Left", "F5",
+    // and a keypad key with "Num+" before it.
+    if (isKeypadKey(key))
+        return QKeySequence(Qt::KeypadModifier | keypadKey(key)).toString(QKeySequence::NativeText);
+    const auto qtKey = keyEquivalent(key);
+    return qtKey ? QKeySequence(*qtKey).toString(QKeySequence::NativeText) : QString();
 }
 
 std::optional<QString> menuKeyEquivalent(SpecialKey key)
@@ -183,8 +195,7 @@ std::optional<QString> menuKeyEquivalent(SpecialKey key)
         return QString(QChar(*character));
     if (key == SpecialKey::space)
         return QStringLiteral(" ");
-    // Every other menu text is the display symbol itself.
-    return displayText(key);
+    return menuSymbol(key);
 }
 
 std::optional<Qt::Key> keyEquivalent(SpecialKey key)

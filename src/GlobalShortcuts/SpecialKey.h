@@ -26,11 +26,12 @@ enum class SpecialKey {
 const QHash<qint64, SpecialKey> &keyToSpecialKey();
 std::optional<SpecialKey> specialKeyForKeyCode(qint64 carbonKeyCode);
 
-// The text a shortcut shows for the key: arrows and other symbols, "F1"…"F20", keypad keys as
-// their character in a keycap, and the capitalised localised word for space.
+// The text a shortcut shows for the key, Qt's name of it as a Linux desktop writes it ("Return",
+// "Backspace", "PgUp", "Left", "F1"…"F20", "Num+5" for the keypad), and the capitalised localised
+// word for space.
 QString displayText(SpecialKey key);
-// The key equivalent a menu item takes; none for keypad keys. Function keys are the platform's
-// private-use characters U+F704 (F1) onwards.
+// The key equivalent a menu item takes (the arrows and other symbols); none for keypad keys.
+// Function keys are the platform's private-use characters U+F704 (F1) onwards.
 std::optional<QString> menuKeyEquivalent(SpecialKey key);
 // The Qt key a key sequence uses for it; none for keypad keys.
 std::optional<Qt::Key> keyEquivalent(SpecialKey key);

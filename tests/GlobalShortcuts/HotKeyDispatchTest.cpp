@@ -138,7 +138,7 @@ TEST_F(HotKeyDispatchTest, ARefusedRegistrationIsPrintedAndStillCountsAsEnabled)
     name.setShortcut(Shortcut(keyF5, controlOption));
     const std::string printed = testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(printed, "Error registering hotkey \u2303\u2325F5: -9878\n");
+    EXPECT_EQ(printed, "Error registering hotkey Ctrl+Alt+F5: -9878\n");
     EXPECT_TRUE(isEnabled(name));
     EXPECT_TRUE(m_handlers.carbon().hotKeyIds().isEmpty());
     EXPECT_FALSE(m_service.hasHandler()); // installed only by a successful registration

@@ -126,7 +126,7 @@ TEST_F(RecorderTest, EscapeTabAndDeleteEndOrRestartRecordingAsTheyShould)
 
     // Delete clears a shown shortcut and keeps recording; with nothing shown it does nothing.
     m_name.setShortcut(Shortcut(keyK, controlOption));
-    EXPECT_EQ(field()->text(), QStringLiteral("⌃⌥K"));
+    EXPECT_EQ(field()->text(), QStringLiteral("Ctrl+Alt+K"));
     EXPECT_TRUE(field()->clearAction()->isVisible());
     record();
     press(keyDelete, Qt::Key_Backspace);
@@ -167,7 +167,7 @@ TEST_F(RecorderTest, OnlyFunctionKeysMayGoWithoutCommandOptionOrControl)
     press(keyF5, Qt::Key_F5, Qt::ShiftModifier);
     EXPECT_EQ(stored(), Shortcut(keyF5, 0x200));
     EXPECT_EQ(m_hotKeys.registered(), QStringList{QStringLiteral("96/0x200")});
-    EXPECT_EQ(m_changes, (QStringList{QStringLiteral("F5"), QStringLiteral("⇧F5")}));
+    EXPECT_EQ(m_changes, (QStringList{QStringLiteral("F5"), QStringLiteral("Shift+F5")}));
     EXPECT_TRUE(m_alerts.isEmpty());
 }
 

@@ -18,12 +18,6 @@ using platform::Event;
 
 namespace {
 
-const QString control = QStringLiteral("\u2303");
-const QString option = QStringLiteral("\u2325");
-const QString shift = QStringLiteral("\u21E7");
-const QString command = QStringLiteral("\u2318");
-const QString globe = QStringLiteral("\U0001F310\uFE0E");
-
 class ShortcutTest : public ::testing::Test
 {
 protected:
@@ -141,26 +135,36 @@ TEST(ShortcutJson, RejectsAnythingThatIsNotTwoIntegers)
         EXPECT_FALSE(Shortcut::fromJson(text)) << text;
 }
 
-TEST_F(ShortcutTest, DescriptionShowsTheFiveSymbolsInOrderThenTheKey)
+// As a Linux desktop writes a shortcut, in Qt's words and order: no Mac key symbols, which no
+// keyboard here carries.
+TEST_F(ShortcutTest, DescriptionNamesTheModifiersAsLinuxDoesThenTheKey)
 {
     EXPECT_EQ(Shortcut(Key::k, CocoaFlag::function | CocoaFlag::command | CocoaFlag::shift |
                                    CocoaFlag::option | CocoaFlag::control)
                   .description(),
-              control + option + shift + command + globe + QStringLiteral("K"));
+              QStringLiteral("Super+Ctrl+Alt+Shift+Fn+K"));
+    EXPECT_EQ(Shortcut(Key::k, CocoaFlag::control | CocoaFlag::option).description(),
+              QStringLiteral("Ctrl+Alt+K"));
     EXPECT_EQ(Shortcut(Key::a, CocoaFlag::command | CocoaFlag::shift).description(),
-              shift + command + QStringLiteral("A"));
+              QStringLiteral("Super+Shift+A"));
     EXPECT_EQ(Shortcut(Key::space, CocoaFlag::control | CocoaFlag::option).description(),
-              control + option + QStringLiteral("Space"));
+              QStringLiteral("Ctrl+Alt+Space"));
     EXPECT_EQ(Shortcut(Key::f12, 0).description(), QStringLiteral("F12"));
-    EXPECT_EQ(Shortcut(Key::keypad5, 0).description(), QStringLiteral("5\u20E3"));
-    EXPECT_EQ(Shortcut(Key::keypadClear, 0).description(), QStringLiteral("\u2612\u20E3"));
-    EXPECT_EQ(Shortcut(Key::help, 0).description(), QStringLiteral("?\u20DD"));
+    EXPECT_EQ(Shortcut(Key::return_, CocoaFlag::control).description(),
+              QStringLiteral("Ctrl+Return"));
+    EXPECT_EQ(Shortcut(Key::leftArrow, CocoaFlag::option).description(),
+              QStringLiteral("Alt+Left"));
+    EXPECT_EQ(Shortcut(Key::escape, 0).description(), QStringLiteral("Esc"));
+    EXPECT_EQ(Shortcut(Key::keypad5, 0).description(), QStringLiteral("Num+5"));
+    EXPECT_EQ(Shortcut(Key::keypadEnter, CocoaFlag::shift).description(),
+              QStringLiteral("Shift+Num+Enter"));
+    EXPECT_EQ(Shortcut(Key::help, 0).description(), QStringLiteral("Help"));
 }
 
 TEST_F(ShortcutTest, DescriptionFollowsTheLayout)
 {
     m_keyboard.setText(0, QStringLiteral("q")); // AZERTY-like: the "a" position types q
-    EXPECT_EQ(Shortcut(Key::a, CocoaFlag::command).description(), command + QStringLiteral("Q"));
+    EXPECT_EQ(Shortcut(Key::a, CocoaFlag::command).description(), QStringLiteral("Super+Q"));
     m_keyboard.setDeadKey(0);
     EXPECT_EQ(Shortcut(Key::a, 0).description(), QStringLiteral("\uFFFD"));
     m_keyboard.setText(0, QStringLiteral("\u00E9"));
@@ -235,7 +239,7 @@ TEST(ShortcutValues, WithoutAKeyboardNoKeyHasACharacter)
     ModuleContext context(defaults);
     EXPECT_FALSE(keyToCharacter(0));
     EXPECT_EQ(Shortcut(Key::a, 0).description(), QStringLiteral("\uFFFD"));
-    EXPECT_EQ(Shortcut(Key::tab, 0).description(), QStringLiteral("\u21E5"));
+    EXPECT_EQ(Shortcut(Key::tab, 0).description(), QStringLiteral("Tab"));
 }
 
 } // namespace

@@ -62,8 +62,9 @@ void BorderlessButton::setColor(std::optional<ThemeColor> color)
 
 QColor BorderlessButton::currentColor() const
 {
+    // Fainter than an enabled command, yet still to be read.
     if (!isEnabled())
-        return Theme::foreground(palette(), Emphasis::Tertiary);
+        return ThemeColor(Emphasis::Tertiary).resolve(palette());
     QColor color = m_color.value_or(Emphasis::Primary).resolve(palette());
     if (isDown())
         color.setAlphaF(color.alphaF() * 0.6f);

@@ -10,8 +10,8 @@
 namespace ui {
 
 // The design's borderless button: a leading symbol (optional) and a text (optional), no frame,
-// dimmed while pressed and drawn in the tertiary colour while disabled. With `link` it takes the
-// desktop's link colour and a pointing-hand cursor.
+// dimmed while pressed and drawn in the tertiary colour (made readable) while disabled. With `link`
+// it takes the desktop's link colour and a pointing-hand cursor.
 class BorderlessButton final : public QAbstractButton
 {
     Q_OBJECT

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/CardFrame.h"
 
+#include "ui/kit/Contrast.h"
+#include "ui/kit/Theme.h"
+
+#include <QApplication>
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -12,7 +17,10 @@ constexpr qreal kBorderWidth = 0.5;
 
 } // namespace
 
-CardFrame::CardFrame(qreal radius, QWidget *parent) : QWidget(parent), m_radius(radius) {}
+CardFrame::CardFrame(qreal radius, QWidget *parent) : QWidget(parent), m_radius(radius)
+{
+    Theme::follow(this, QStringLiteral("ui.CardFrame.fill"), [this] { followFill(); });
+}
 
 void CardFrame::setColors(const QColor &fill, const QColor &border)
 {
@@ -20,7 +28,22 @@ void CardFrame::setColors(const QColor &fill, const QColor &border)
         return;
     m_fill = fill;
     m_border = border;
+    followFill();
     update();
+}
+
+void CardFrame::followFill()
+{
+    // The window around the card: the parent's, as this widget's own role is set below.
+    const QPalette around =
+        parentWidget() && !isWindow() ? parentWidget()->palette() : QApplication::palette(this);
+    const QColor behind = Contrast::over(m_fill.isValid() ? m_fill : controlBackground(around),
+                                         around.color(QPalette::Window));
+    QPalette own = palette();
+    if (own.isBrushSet(QPalette::Active, QPalette::Window) && own.color(QPalette::Window) == behind)
+        return;
+    own.setColor(QPalette::Window, behind);
+    setPalette(own);
 }
 
 QColor CardFrame::controlBackground(const QPalette &palette)

@@ -8,7 +8,8 @@ namespace ui {
 
 // A rounded panel: a filled rounded rectangle with a thin border drawn just inside its edge. By
 // default it is filled with the palette's control background and bordered with its separator
-// colour, both read when painting, so a palette change needs no rebuild.
+// colour, both read when painting, so a palette change needs no rebuild. What lies on it takes
+// the card's fill as its window colour, so its texts are made readable on the card itself.
 class CardFrame : public QWidget
 {
     Q_OBJECT
@@ -27,6 +28,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The card's fill, as it shows over the window around it, as its own window colour.
+    void followFill();
+
     qreal m_radius;
     QColor m_fill;
     QColor m_border;

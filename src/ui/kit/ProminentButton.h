@@ -6,7 +6,8 @@
 namespace ui {
 
 // The design's bordered prominent button, stretched to the full width: filled with its tint
-// under a white semibold label, darker while pressed, grey while disabled.
+// (darkened where white cannot be read on it) under a white semibold label, darker while
+// pressed, grey while disabled.
 class ProminentButton final : public QPushButton
 {
     Q_OBJECT

@@ -2,8 +2,10 @@
 #include "ui/kit/ShortcutModePicker.h"
 
 #include "engine/AppState.h"
+#include "ui/kit/Contrast.h"
 #include "ui/kit/Theme.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -26,21 +28,6 @@ ShortcutModePicker::ShortcutModePicker(AppState &appState, const QString &label,
     segmentRow->setContentsMargins(0, 0, 0, 0);
     // Touching segments read as one control; the chosen one in the selection colour.
     segmentRow->setSpacing(0);
-    // A style sheet takes the palette's colours once: they are written out, and the sheet is
-    // written again when the palette changes.
-    Theme::follow(this, QStringLiteral("ui.ShortcutModePicker.segments"), [this, segmentBox] {
-        const QPalette colors = palette();
-        const QString sheet =
-            QStringLiteral("QPushButton { border: 1px solid %1; background: %2;"
-                           " padding: 3px 8px; }"
-                           "QPushButton:checked { background: %3;"
-                           " color: %4; border-color: %3; }")
-                .arg(colors.color(QPalette::Mid).name(), colors.color(QPalette::Button).name(),
-                     colors.color(QPalette::Highlight).name(),
-                     colors.color(QPalette::HighlightedText).name());
-        if (segmentBox->styleSheet() != sheet)
-            segmentBox->setStyleSheet(sheet);
-    });
     for (std::size_t i = 0; i < shortcutModeOptions.size(); ++i) {
         const ShortcutModeOption &option = shortcutModeOptions[i];
         auto *segment = new QPushButton(
@@ -55,8 +42,32 @@ ShortcutModePicker::ShortcutModePicker(AppState &appState, const QString &label,
     }
     layout->addWidget(segmentBox);
     m_segments->setExclusive(true);
+    // A style sheet takes the palette's colours once: they are written out, and the sheets are
+    // written again when the palette changes.
+    Theme::follow(this, QStringLiteral("ui.ShortcutModePicker.segments"),
+                  [this] { paintSegments(); });
+    connect(m_segments, &QButtonGroup::idToggled, this, &ShortcutModePicker::paintSegments);
     connect(&appState, &AppState::useFnKeyChanged, this, &ShortcutModePicker::refresh);
     refresh();
+}
+
+void ShortcutModePicker::paintSegments()
+{
+    const QPalette colors = palette();
+    // The chosen one in the selection colour, darkened where its text could not be read on it.
+    const QColor chosenText = colors.color(QPalette::HighlightedText);
+    const QColor chosenFill = Contrast::readable(colors.color(QPalette::Highlight), chosenText);
+    for (QAbstractButton *segment : m_segments->buttons()) {
+        const bool chosen = segment->isChecked();
+        const QString sheet =
+            QStringLiteral("QPushButton { border: 1px solid %1; background: %2; color: %3;"
+                           " padding: 3px 8px; }")
+                .arg(chosen ? chosenFill.name() : colors.color(QPalette::Mid).name(),
+                     chosen ? chosenFill.name() : colors.color(QPalette::Button).name(),
+                     chosen ? chosenText.name() : colors.color(QPalette::ButtonText).name());
+        if (segment->styleSheet() != sheet)
+            segment->setStyleSheet(sheet);
+    }
 }
 
 void ShortcutModePicker::refresh()

@@ -44,6 +44,8 @@ public:
 
 private:
     void refresh();
+    // Each segment's colours, the chosen one's in the selection colour.
+    void paintSegments();
     void pick(bool useFnKey);
 
     QPointer<AppState> m_appState;

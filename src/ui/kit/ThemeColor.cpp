@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/ThemeColor.h"
 
+#include "ui/kit/Contrast.h"
 #include "ui/kit/Theme.h"
 
 namespace ui {
@@ -11,11 +12,15 @@ ThemeColor::ThemeColor(Emphasis emphasis)
 
 QColor ThemeColor::resolve(const QPalette &palette) const
 {
-    if (m_role == QPalette::NoRole)
-        return m_fixed;
-    QColor color = palette.color(m_role);
-    color.setAlphaF(float(color.alphaF() * m_opacity));
-    return color;
+    QColor color = m_fixed;
+    if (m_role != QPalette::NoRole) {
+        color = palette.color(m_role);
+        color.setAlphaF(float(color.alphaF() * m_opacity));
+    }
+    // The design's colours and opacities are chosen for one light and one dark desktop; on any
+    // other, and for the faint and the bright ones on either, they are lifted until they can be
+    // read on the window.
+    return Contrast::readable(color, palette.color(QPalette::Window));
 }
 
 } // namespace ui

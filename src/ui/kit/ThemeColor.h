@@ -9,9 +9,9 @@ namespace ui {
 // How strongly a text or symbol stands out against the window.
 enum class Emphasis { Primary, Secondary, Tertiary, Quaternary };
 
-// A colour as the windows ask for it: either fixed (the named colours) or a role of whatever
-// palette the widget has at the moment, at an opacity. Kept instead of the QColor it gives, so a
-// widget can work it out again when the desktop switches between light and dark.
+// A colour of a text or symbol as the windows ask for it: either fixed (the named colours) or a
+// role of whatever palette the widget has at the moment, at an opacity. Kept instead of the QColor
+// it gives, so a widget can work it out again when the desktop switches between light and dark.
 class ThemeColor final
 {
 public:
@@ -25,6 +25,7 @@ public:
     static ThemeColor accent() { return {QPalette::Highlight}; }
 
     bool isValid() const { return m_role != QPalette::NoRole || m_fixed.isValid(); }
+    // The colour in `palette`, made readable on its window when the colour itself is not.
     QColor resolve(const QPalette &palette) const;
 
     friend bool operator==(const ThemeColor &, const ThemeColor &) = default;

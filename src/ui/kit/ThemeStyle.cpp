@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/ThemeStyle.h"
 
+#include "ui/kit/Contrast.h"
 #include "ui/kit/Theme.h"
 
 #include <QApplication>
@@ -41,6 +42,32 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
     painter->setBrush(Qt::NoBrush);
     painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
     painter->restore();
+}
+
+void ThemeStyle::drawItemText(QPainter *painter, const QRect &rect, int flags,
+                              const QPalette &palette, bool enabled, const QString &text,
+                              QPalette::ColorRole textRole) const
+{
+    if (enabled || textRole == QPalette::NoRole) {
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+        return;
+    }
+    QPalette readable = palette;
+    readable.setColor(palette.currentColorGroup(), textRole, disabledTextColor(palette, textRole));
+    QProxyStyle::drawItemText(painter, rect, flags, readable, enabled, text, textRole);
+}
+
+QColor ThemeStyle::disabledTextColor(const QPalette &palette, QPalette::ColorRole role)
+{
+    if (role != QPalette::ButtonText)
+        return Contrast::readable(palette.color(role), palette.color(QPalette::Window));
+    // A button's label lies on its face, which styles shade around the palette's button colour:
+    // Fusion draws a disabled one about 40 % lighter, others a little darker.
+    const QColor button = palette.color(QPalette::Button);
+    QColor text = palette.color(role);
+    for (const QColor &face : {button.darker(115), button, button.lighter(140)})
+        text = Contrast::readable(text, face);
+    return text;
 }
 
 void ThemeStyle::install()

@@ -39,7 +39,8 @@ OnboardingTryItStep::OnboardingTryItStep(AppState &appState, QWidget *parent)
     choice->addWidget(m_fnConflict);
     m_recorder = new GlobalShortcuts::Recorder(QString(), HotkeyManager::shortcutName(), {}, this);
     choice->addWidget(m_recorder, 0, Qt::AlignHCenter);
-    m_recorderHint = new QLabel(tr("Click to record — must include ⌘, ⌥, ⌃, or ⇧"), this);
+    m_recorderHint =
+        new QLabel(tr("Click to record — must include Ctrl, Alt, Shift, or Super"), this);
     m_recorderHint->setAlignment(Qt::AlignCenter);
     Theme::style(m_recorderHint, TextStyle::Caption2, Emphasis::Tertiary);
     choice->addWidget(m_recorderHint);

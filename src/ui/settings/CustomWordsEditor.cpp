@@ -3,6 +3,7 @@
 
 #include "engine/Blanks.h"
 #include "ui/kit/BorderlessButton.h"
+#include "ui/kit/Contrast.h"
 #include "ui/kit/FadeAnimation.h"
 #include "ui/kit/FlowLayout.h"
 #include "ui/kit/FlowScrollArea.h"
@@ -173,7 +174,8 @@ void CustomWordsEditor::setDuplicateNotice(bool shown)
     // Only the roles set here are the field's own; the rest follow the desktop's palette.
     QPalette palette;
     if (shown) {
-        const QColor red = Theme::color(NamedColor::Red);
+        const QColor red = Contrast::readable(Theme::color(NamedColor::Red),
+                                              m_field->palette().color(QPalette::Base));
         palette.setColor(QPalette::Text, red);
         palette.setColor(QPalette::PlaceholderText, red);
     }

@@ -44,7 +44,7 @@ InputTab::InputTab(AppState &appState, QWidget *parent) : QWidget(parent), m_app
 
     auto *hotkey = new QVBoxLayout;
     hotkey->setSpacing(8);
-    hotkey->addWidget(new SectionHeader(tr("Hotkey"), QStringLiteral("command"), this));
+    hotkey->addWidget(new SectionHeader(tr("Hotkey"), QStringLiteral("keyboard"), this));
     auto *explanation = new QLabel(tr("Hold to record, release to transcribe and paste."));
     Theme::style(explanation, TextStyle::Callout);
     hotkey->addWidget(explanation);
@@ -55,7 +55,7 @@ InputTab::InputTab(AppState &appState, QWidget *parent) : QWidget(parent), m_app
     m_recorder =
         new GlobalShortcuts::Recorder(tr("Shortcut:"), HotkeyManager::shortcutName(), {}, this);
     hotkey->addWidget(m_recorder, 0, Qt::AlignLeft);
-    m_recorderHint = note(tr("Must include ⌘, ⌥, ⌃, or ⇧"));
+    m_recorderHint = note(tr("Must include Ctrl, Alt, Shift, or Super"));
     hotkey->addWidget(m_recorderHint);
     layout->addLayout(hotkey);
 

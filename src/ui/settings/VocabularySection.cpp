@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/settings/VocabularySection.h"
 
+#include "ui/kit/Contrast.h"
 #include "ui/kit/FadeAnimation.h"
 #include "ui/kit/FlowLayout.h"
 #include "ui/kit/FlowScrollArea.h"
@@ -38,9 +39,12 @@ QLabel *wordTag(const QString &word, QWidget *parent)
     tag->setText(word);
     tag->setFont(Theme::font(TextStyle::Caption2));
     Theme::follow(tag, QStringLiteral("ui.VocabularySection.tag"), [tag, parent] {
-        const QColor secondary = Theme::foreground(parent->palette(), Emphasis::Secondary);
-        QColor fill = Theme::accent(parent->palette());
+        const QPalette colors = parent->palette();
+        QColor fill = Theme::accent(colors);
         fill.setAlphaF(0.1f);
+        const QColor secondary =
+            Contrast::readable(Theme::foreground(colors, Emphasis::Secondary),
+                               Contrast::over(fill, colors.color(QPalette::Window)));
         const QString sheet =
             QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; "
                            "padding: 3px 6px; }")

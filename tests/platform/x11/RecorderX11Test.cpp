@@ -130,7 +130,7 @@ TEST_F(RecorderX11Test, ACombinationAnotherClientHoldsShowsTheSystemAlert)
 TEST_F(RecorderX11Test, AClickWhileTheDictationShortcutIsHeldStartsRecording)
 {
     platform::linux_impl::X11WindowSystem windowSystem;
-    name().setShortcut(Shortcut(40, 0x1000 | 0x800)); // ⌃⌥K
+    name().setShortcut(Shortcut(40, 0x1000 | 0x800)); // Ctrl+Alt+K
     QString dictation;
     m_handlers->onKeyDown(name(), [&dictation] { dictation += QStringLiteral("down "); });
     m_handlers->onKeyUp(name(), [&dictation] { dictation += QStringLiteral("up"); });

@@ -94,7 +94,7 @@ TEST_F(X11KeyboardTest, FrenchLayoutMovesLettersAndHasDeadKeys)
 
     testsupport::MemoryUserDefaults defaults;
     ModuleContext context(defaults, &m_keyboard);
-    EXPECT_EQ(Shortcut(Key::a, CocoaFlag::command).description(), QStringLiteral("\u2318Q"));
+    EXPECT_EQ(Shortcut(Key::a, CocoaFlag::command).description(), QStringLiteral("Super+Q"));
     EXPECT_EQ(Shortcut(Key::leftBracket, 0).description(), QStringLiteral("\uFFFD"));
 }
 
@@ -105,11 +105,11 @@ TEST_F(X11KeyboardTest, ShortcutsReadInTheFirstLatinLayoutWhateverGroupIsInEffec
     const Shortcut controlOptionA(Key::a, CocoaFlag::control | CocoaFlag::option);
 
     setLayout(QStringLiteral("ru,us"));
-    EXPECT_EQ(controlOptionA.description(), QStringLiteral("\u2303\u2325A"));
+    EXPECT_EQ(controlOptionA.description(), QStringLiteral("Ctrl+Alt+A"));
     lockGroup(1);
-    EXPECT_EQ(controlOptionA.description(), QStringLiteral("\u2303\u2325A"));
+    EXPECT_EQ(controlOptionA.description(), QStringLiteral("Ctrl+Alt+A"));
     lockGroup(0);
-    EXPECT_EQ(controlOptionA.description(), QStringLiteral("\u2303\u2325A"));
+    EXPECT_EQ(controlOptionA.description(), QStringLiteral("Ctrl+Alt+A"));
 
     // The first Latin group wins, also when it is not the one in effect.
     setLayout(QStringLiteral("fr,us"));

@@ -117,7 +117,8 @@ TEST_F(MenuBarHistory, LongTranscriptIsCutAtThreeLinesAndCopiedWhole)
     EXPECT_EQ(pasteboard->string(), text);
     EXPECT_EQ(copy->text(), QStringLiteral("Copied!"));
     EXPECT_EQ(copy->symbol(), QStringLiteral("checkmark.circle.fill"));
-    EXPECT_EQ(copy->currentColor(), Theme::color(NamedColor::Green));
+    EXPECT_EQ(copy->currentColor(),
+              ui::ThemeColor(Theme::color(NamedColor::Green)).resolve(copy->palette()));
     render(QStringLiteral("menubar-copied"));
 
     // A second press does not extend the first: the label turns back 1.5 s after the first.
@@ -128,7 +129,8 @@ TEST_F(MenuBarHistory, LongTranscriptIsCutAtThreeLinesAndCopiedWhole)
     scheduler->advance(0.02);
     EXPECT_EQ(copy->text(), QStringLiteral("Copy"));
     EXPECT_EQ(copy->symbol(), QStringLiteral("doc.on.doc"));
-    EXPECT_EQ(copy->currentColor(), Theme::foreground(copy->palette(), ui::Emphasis::Secondary));
+    EXPECT_EQ(copy->currentColor(),
+              ui::ThemeColor(ui::Emphasis::Secondary).resolve(copy->palette()));
     scheduler->advance(1.0);
     EXPECT_EQ(copy->text(), QStringLiteral("Copy"));
 }
@@ -152,7 +154,8 @@ TEST_F(MenuBarHistory, CommandsReachTheDesktopAndTheUpdateEntryFollowsTheUpdater
     ASSERT_TRUE(testsupport::waitUntil([this] { return updaterManager->updateAvailable(); }));
     EXPECT_EQ(update->text(), QStringLiteral("Update Available — Install Now"));
     EXPECT_EQ(update->symbol(), QStringLiteral("arrow.down.circle.fill"));
-    EXPECT_EQ(update->currentColor(), Theme::color(NamedColor::Blue));
+    EXPECT_EQ(update->currentColor(),
+              ui::ThemeColor(Theme::color(NamedColor::Blue)).resolve(update->palette()));
     update->click();
     EXPECT_EQ(updater->calls.last(), QStringLiteral("check"));
     render(QStringLiteral("menubar-update-available"));

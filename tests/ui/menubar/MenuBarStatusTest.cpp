@@ -265,7 +265,8 @@ TEST_F(MenuBarStatus, StateRowShowsEachStateAndCutsAnErrorAtTwoLinesAsWritten)
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Server error 502: <b>")));
     EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << qPrintable(lines.last());
     EXPECT_EQ(error->textLabel()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(error->symbolColor(), Theme::color(NamedColor::Red));
+    EXPECT_EQ(error->symbolColor(),
+              ui::ThemeColor(Theme::color(NamedColor::Red)).resolve(error->palette()));
     render(QStringLiteral("menubar-error"));
 }
 

@@ -137,7 +137,7 @@ TEST_F(RecorderAlertX11, RecordingGoesOnAfterTheAlertAndAHeldShortcutUsedAnywayS
     pressControlAlt(xM);
     ASSERT_TRUE(
         testsupport::waitUntil([] { return stored() == Shortcut(46, controlOption); }, 3000));
-    EXPECT_EQ(field->text(), QStringLiteral("⌃⌥M"));
+    EXPECT_EQ(field->text(), QStringLiteral("Ctrl+Alt+M"));
     EXPECT_TRUE(stateRowShows("idleLabel"));
     EXPECT_FALSE(stateRowShows("shortcutInactiveLabel"));
 
@@ -153,11 +153,11 @@ TEST_F(RecorderAlertX11, RecordingGoesOnAfterTheAlertAndAHeldShortcutUsedAnywayS
     pressControlAlt(xJ);
     ASSERT_TRUE(
         testsupport::waitUntil([] { return stored() == Shortcut(38, controlOption); }, 5000));
-    EXPECT_EQ(field->text(), QStringLiteral("⌃⌥J — not active"));
+    EXPECT_EQ(field->text(), QStringLiteral("Ctrl+Alt+J — not active"));
     EXPECT_FALSE(stateRowShows("idleLabel"));
     EXPECT_TRUE(stateRowShows("shortcutInactiveLabel"));
     EXPECT_EQ(m_shortcutLog.lines(QStringLiteral("critical"))
-                  .filter(QStringLiteral("[GlobalShortcuts] Hotkey ⌃⌥J is not active"))
+                  .filter(QStringLiteral("[GlobalShortcuts] Hotkey Ctrl+Alt+J is not active"))
                   .size(),
               1);
     render(*m_window, QStringLiteral("recorder-shortcut-not-active"));
@@ -165,7 +165,7 @@ TEST_F(RecorderAlertX11, RecordingGoesOnAfterTheAlertAndAHeldShortcutUsedAnywayS
     // Once the other program lets go, storing it again makes it work.
     m_owner.ungrab(xJ, xControlAlt);
     GlobalShortcuts::storeShortcut(Shortcut(38, controlOption), HotkeyManager::shortcutName());
-    EXPECT_EQ(field->text(), QStringLiteral("⌃⌥J"));
+    EXPECT_EQ(field->text(), QStringLiteral("Ctrl+Alt+J"));
     EXPECT_TRUE(stateRowShows("idleLabel"));
 }
 
