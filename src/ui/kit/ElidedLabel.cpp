@@ -7,6 +7,7 @@
 #include <QtMath>
 
 #include <limits>
+#include <utility>
 
 namespace ui {
 
@@ -63,6 +64,30 @@ QStringList ElidedLabel::shownLines() const
     return QLabel::text().split(QLatin1Char('\n'));
 }
 
+void ElidedLabel::reserveHeightFor(const QStringList &texts)
+{
+    if (m_reservedFor == texts)
+        return;
+    m_reservedFor = texts;
+    relayout();
+}
+
+int ElidedLabel::reservedExtraHeight() const
+{
+    const int shown = int(shownLines().size());
+    if (m_reservedLines <= shown)
+        return 0;
+    // Measured as the label measures its own text.
+    const QFontMetrics metrics(font());
+    const auto height = [&metrics](int lines) {
+        return metrics
+            .boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft | Qt::AlignTop,
+                          QStringList(lines, QStringLiteral("X")).join(QLatin1Char('\n')))
+            .height();
+    };
+    return height(m_reservedLines) - height(shown);
+}
+
 QSize ElidedLabel::sizeHint() const
 {
     // As wide as the text unwrapped: a label given only what its current lines need would
@@ -73,13 +98,13 @@ QSize ElidedLabel::sizeHint() const
     const QMargins margins = contentsMargins();
     natural += margins.left() + margins.right() + 2 * margin() + 2 * qMax(0, indent());
     const QSize shown = QLabel::sizeHint();
-    return QSize(qMax(shown.width(), natural), shown.height());
+    return QSize(qMax(shown.width(), natural), shown.height() + reservedExtraHeight());
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
     // The text follows the width it is given, so it asks for none of its own.
-    return QSize(0, QLabel::minimumSizeHint().height());
+    return QSize(0, QLabel::minimumSizeHint().height() + reservedExtraHeight());
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent *event)
@@ -100,8 +125,15 @@ void ElidedLabel::relayout()
     const int width = contentsRect().width() - 2 * margin() - 2 * qMax(0, indent());
     const QString shown =
         wrap(m_fullText, font(), qMax(1, width), m_maximumLines).join(QLatin1Char('\n'));
+    int reservedLines = 0;
+    for (const QString &text : std::as_const(m_reservedFor))
+        reservedLines =
+            qMax(reservedLines, int(wrap(text, font(), qMax(1, width), m_maximumLines).size()));
+    const bool reservedChanged = std::exchange(m_reservedLines, reservedLines) != reservedLines;
     if (shown != QLabel::text())
         setText(shown);
+    else if (reservedChanged)
+        updateGeometry();
 }
 
 QStringList ElidedLabel::wrap(const QString &text, const QFont &font, int width, int maximumLines)

@@ -16,6 +16,7 @@
 #include "ui/menubar/MenuBarWindow.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -205,6 +206,61 @@ TEST_F(MenuBarWindowX11, OpensFromTheTrayIconNextToItAndClosesOnEscapeAndOnAClic
     ASSERT_TRUE(waitUntilReady());
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
     EXPECT_TRUE(testsupport::waitUntil([&] { return workspace->requests.contains("terminate"); }));
+}
+
+// Stepping through the history with the mouse, every click lands where the first one did: the
+// arrows stay put though the transcripts take one to three lines and the counter gains a digit,
+// also above a tray at the bottom of the screen, where the window is anchored by its lower edge.
+TEST_F(MenuBarWindowX11, TheHistoryArrowsStayUnderThePointerWhileStepping)
+{
+    ui::MenuBarWindow &menuBar = createWindow();
+    const QString lines[] = {
+        QStringLiteral("One line."),
+        QStringLiteral("Two lines: this transcript is just long enough to need a second line."),
+        QStringLiteral("Three lines: this transcript goes on and on about nothing in particular "
+                       "until the card has to give it all three of its lines."),
+    };
+    for (int i = 0; i < 10; ++i)
+        app->addToHistory(lines[(i * 2) % 3]);
+    QSystemTrayIcon tray(ui::Symbols::icon(QStringLiteral("waveform"), Qt::black));
+    QObject::connect(&tray, &QSystemTrayIcon::activated, &menuBar,
+                     [&](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger)
+                             menuBar.showNear(tray.geometry());
+                     });
+    tray.show();
+    ASSERT_TRUE(testsupport::waitUntilTrayIconTakesClicks(tray));
+    ASSERT_TRUE(clickTrayIcon(tray));
+    ASSERT_TRUE(waitUntilReady());
+    settle();
+    const bool trayAtBottom = qEnvironmentVariable("PARLOVOX_TEST_TRAY_EDGE") == "bottom";
+    if (trayAtBottom)
+        EXPECT_LT(menuBar.frameGeometry().bottom(), tray.geometry().top());
+    else
+        EXPECT_GT(menuBar.frameGeometry().top(), tray.geometry().bottom());
+
+    const auto *counter = view->findChild<QLabel *>(QStringLiteral("historyCounter"));
+    const auto centreOf = [this](const QString &name) {
+        const QWidget *arrow = find(name);
+        const QPoint centre = arrow->mapToGlobal(arrow->rect().center());
+        return std::pair(centre.x(), centre.y());
+    };
+    const auto older = centreOf(QStringLiteral("olderButton"));
+    const auto newer = centreOf(QStringLiteral("newerButton"));
+    const auto step = [&](const std::pair<int, int> &at, int expected) {
+        ASSERT_TRUE(clickAt(QPoint(at.first, at.second)));
+        const QString text = QStringLiteral("%1/10").arg(expected);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return counter->text() == text; }, 3000))
+            << "the click missed; the counter reads " << counter->text().toStdString();
+        settle();
+        EXPECT_EQ(centreOf(QStringLiteral("olderButton")), older) << "at " << expected;
+        EXPECT_EQ(centreOf(QStringLiteral("newerButton")), newer) << "at " << expected;
+    };
+    for (int position = 2; position <= 10 && !HasFailure(); ++position)
+        step(older, position);
+    for (int position = 9; position >= 7 && !HasFailure(); --position)
+        step(newer, position);
+    EXPECT_TRUE(isOpen());
 }
 
 // The shortcut's press is a keyboard grab, and so is another program's hot key: neither takes
