@@ -3,24 +3,31 @@
 // the window next to it, and Escape, a click elsewhere or another click on the icon close it.
 // Open, it has the focus but never grabs the keyboard, which would swallow the push-to-talk
 // shortcut; a keyboard grab, ours or another program's, does not take its focus away.
-// The test desktop's tray host sits in a panel in the top right corner.
+// The test desktop's tray host sits in a panel in the top right corner; the arrows' test runs
+// once more with the panel at the bottom.
 #include "ui/menubar/MenuBarFixture.h"
 
 #include "GlobalShortcuts/HotKeyHandlers.h"
+#include "PasteTargetProcess.h"
 #include "XTestClient.h"
 #include "engine/HotkeyManager.h"
+#include "platform/linux/QtClipboardPasteboard.h"
 #include "platform/linux/X11HotKeyService.h"
 #include "platform/linux/X11WindowSystem.h"
+#include "platform/linux/XTestKeyEventPoster.h"
 #include "support/TrayIconShown.h"
 #include "ui/kit/Symbols.h"
 #include "ui/menubar/MenuBarWindow.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWindow>
+
+#include <functional>
 
 namespace {
 
@@ -33,6 +40,32 @@ bool xdotool(const QStringList &arguments)
     process.start(QStringLiteral("xdotool"), arguments);
     return process.waitForFinished(3000) && process.exitCode() == 0;
 }
+
+// The real keystrokes, and a look at the desktop just before each paste goes out.
+class WatchedKeyEventPoster final : public platform::KeyEventPoster
+{
+public:
+    std::unique_ptr<platform::KeyEventSource> createSource() override
+    {
+        return m_poster.createSource();
+    }
+    std::optional<platform::KeyEvent> createKeyboardEvent(platform::KeyEventSource *source,
+                                                          quint16 virtualKey, bool keyDown) override
+    {
+        return m_poster.createKeyboardEvent(source, virtualKey, keyDown);
+    }
+    void post(const platform::KeyEvent &event) override
+    {
+        if (event.keyDown && beforeKeyDown)
+            beforeKeyDown();
+        m_poster.post(event);
+    }
+
+    std::function<void()> beforeKeyDown;
+
+private:
+    platform::linux_impl::XTestKeyEventPoster m_poster;
+};
 
 bool clickAt(const QPoint &point)
 {
@@ -123,27 +156,36 @@ private:
 };
 
 // Opened while a dictation is transcribed, the window stays and shows it; when the transcript is
-// pasted it makes way, and the paste waits until the window manager has made the window the user
-// was in active again.
+// pasted it makes way, and the keystroke waits until the window manager has made the window the
+// user was in, another program's text field, active again, and the program has heard of it.
 TEST_F(MenuBarWindowX11, OpenDuringTranscriptionItMakesWayAtThePasteWhichWaitsForTheFocus)
 {
-    services.windowSystem = std::make_unique<platform::linux_impl::X11WindowSystem>();
+    using namespace platform::linux_impl;
+    services.pasteboard = std::make_unique<QtClipboardPasteboard>();
+    services.primarySelection = std::make_unique<QtClipboardPasteboard>(QClipboard::Selection);
+    auto *keystrokes = install<WatchedKeyEventPoster>(services.keyEventPoster);
+    services.windowSystem = std::make_unique<X11WindowSystem>();
     platform::WindowSystem &windows = *services.windowSystem;
+    x11test::PasteTargetProcess field;
+    ASSERT_TRUE(field.start());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return windows.activeWindow() == field.window(); }));
     HttpReply reply = HttpReply::json(200, R"({"text":"made way"})");
     reply.delayMs = 300;
     server.enqueue(reply, "/inference");
     ui::MenuBarWindow &menuBar = createWindow();
-    QWidget userWindow;
-    userWindow.setGeometry(300, 300, 200, 100);
-    userWindow.show();
-    ASSERT_TRUE(
-        testsupport::waitUntil([&] { return windows.activeWindow() == userWindow.winId(); }));
 
+    // What the desktop had told the program when the keystroke went out; the window manager works
+    // alongside, so a paste that did not wait could find the field active by chance, but never
+    // before the news of it has come.
+    bool heardFieldActive = false;
+    QObject::connect(&windows, &platform::WindowSystem::activeWindowChanged, &menuBar,
+                     [&] { heardFieldActive = windows.activeWindow() == field.window(); });
+    std::optional<bool> heardAtPaste;
     std::optional<quint64> activeAtPaste;
-    QObject::connect(app.get(), &AppState::stateChanged, &menuBar, [&] {
-        if (app->state().isIdle() && !activeAtPaste)
-            activeAtPaste = windows.activeWindow();
-    });
+    keystrokes->beforeKeyDown = [&] {
+        heardAtPaste = heardFieldActive;
+        activeAtPaste = windows.activeWindow();
+    };
     app->startRecording();
     scheduler->advance(1.5);
     app->stopRecording();
@@ -154,8 +196,9 @@ TEST_F(MenuBarWindowX11, OpenDuringTranscriptionItMakesWayAtThePasteWhichWaitsFo
 
     ASSERT_TRUE(testsupport::waitUntil([this] { return app->state().isIdle(); }));
     EXPECT_FALSE(isOpen());
-    EXPECT_EQ(keys->typed(), QStringLiteral("[Cmd+V]"));
-    EXPECT_EQ(activeAtPaste, std::optional<quint64>(userWindow.winId()));
+    EXPECT_EQ(heardAtPaste, std::optional<bool>(true));
+    EXPECT_EQ(activeAtPaste, std::optional<quint64>(field.window()));
+    EXPECT_TRUE(field.waitForText(QStringLiteral("made way"))) << field.text().toStdString();
 }
 
 TEST_F(MenuBarWindowX11, OpensFromTheTrayIconNextToItAndClosesOnEscapeAndOnAClickElsewhere)
