@@ -119,7 +119,9 @@ TEST_F(WindowKeysTest, OnboardingEnterContinuesAndFinishesEscapeClosesUntilTheNe
     press(view.permissionsStep()->mainButton(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return view.tryItStep() && view.permissionsStep()->isHidden(); }, 5000));
-    press(view.tryItStep()->finishButton(), Qt::Key_Enter, Qt::KeypadModifier);
+    // The next Enter finishes: the focus went on with the step.
+    EXPECT_EQ(QApplication::focusWidget(), view.tryItStep()->finishButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_TRUE(app->onboardingComplete());
     EXPECT_EQ(app->onboardingWindow(), nullptr);
 }
