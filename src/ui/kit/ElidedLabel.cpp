@@ -56,6 +56,7 @@ void ElidedLabel::setMaximumLines(int lines)
     if (m_maximumLines == lines)
         return;
     m_maximumLines = lines;
+    m_reservedWidth = -1;
     relayout();
 }
 
@@ -69,6 +70,7 @@ void ElidedLabel::reserveHeightFor(const QStringList &texts)
     if (m_reservedFor == texts)
         return;
     m_reservedFor = texts;
+    m_reservedWidth = -1;
     relayout();
 }
 
@@ -116,8 +118,10 @@ void ElidedLabel::resizeEvent(QResizeEvent *event)
 void ElidedLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        m_reservedWidth = -1;
         relayout();
+    }
 }
 
 void ElidedLabel::relayout()
@@ -125,11 +129,17 @@ void ElidedLabel::relayout()
     const int width = contentsRect().width() - 2 * margin() - 2 * qMax(0, indent());
     const QString shown =
         wrap(m_fullText, font(), qMax(1, width), m_maximumLines).join(QLatin1Char('\n'));
-    int reservedLines = 0;
-    for (const QString &text : std::as_const(m_reservedFor))
-        reservedLines =
-            qMax(reservedLines, int(wrap(text, font(), qMax(1, width), m_maximumLines).size()));
-    const bool reservedChanged = std::exchange(m_reservedLines, reservedLines) != reservedLines;
+    // The reserved texts are laid out again when they, the width or the font change, not for
+    // each text shown.
+    bool reservedChanged = false;
+    if (m_reservedWidth != width) {
+        m_reservedWidth = width;
+        int reservedLines = 0;
+        for (const QString &text : std::as_const(m_reservedFor))
+            reservedLines =
+                qMax(reservedLines, int(wrap(text, font(), qMax(1, width), m_maximumLines).size()));
+        reservedChanged = std::exchange(m_reservedLines, reservedLines) != reservedLines;
+    }
     if (shown != QLabel::text())
         setText(shown);
     else if (reservedChanged)

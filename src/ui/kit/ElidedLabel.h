@@ -51,8 +51,9 @@ private:
     QString m_fullText;
     int m_maximumLines = 0;
     QStringList m_reservedFor;
-    // Lines the tallest of m_reservedFor takes at the current width.
+    // Lines the tallest of m_reservedFor takes at m_reservedWidth (-1: not worked out yet).
     int m_reservedLines = 0;
+    int m_reservedWidth = -1;
 };
 
 } // namespace ui

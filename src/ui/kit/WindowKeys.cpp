@@ -22,7 +22,7 @@ void WindowKeys::install(QWidget *window, Closing closing)
 
 bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window || event->type() != QEvent::KeyPress)
+    if (watched != m_window || !m_window->isWindow() || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const auto &key = static_cast<const QKeyEvent &>(*event);
     if (pressFocusedButton(key))
