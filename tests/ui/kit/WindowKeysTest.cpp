@@ -111,7 +111,7 @@ TEST_F(WindowKeysTest, OnboardingEnterContinuesAndFinishesEscapeClosesUntilTheNe
     EXPECT_FALSE(app->onboardingComplete());
     EXPECT_NE(app->onboardingWindow(), nullptr);
 
-    // The next start opens it again.
+    // Opened again, as the next start opens it while onboarding is not complete.
     app->setOnboardingWindow(nullptr);
     panel = open();
     ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
