@@ -3,8 +3,25 @@
 # system tray (trayer), and a PulseAudio daemon whose default source is a virtual microphone fed
 # through the sink "parlovox_test_sink". Everything started here is stopped on exit, also when the
 # command fails.
-#   DISPLAY, PULSE_SERVER, XDG_RUNTIME_DIR and PARLOVOX_TEST_SINK are set for the command.
+#   DISPLAY, PULSE_SERVER, XDG_RUNTIME_DIR, PARLOVOX_TEST_SINK and PARLOVOX_TEST_TRAY_EDGE are set
+#   for the command.
+# Usage: with-test-env.sh [--tray-edge top|bottom] command...
+# The tray sits at the top of the screen unless asked for at the bottom, where most desktops put
+# their panel.
 set -uo pipefail
+
+tray_edge=top
+if [ "${1:-}" = --tray-edge ]; then
+  case "${2:-}" in
+    top | bottom) tray_edge=$2 ;;
+    *)
+      echo "with-test-env: --tray-edge takes top or bottom" >&2
+      exit 2
+      ;;
+  esac
+  shift 2
+fi
+export PARLOVOX_TEST_TRAY_EDGE=$tray_edge
 
 work=$(mktemp -d /tmp/parlovox-testenv.XXXXXX)
 pids=()
@@ -31,8 +48,8 @@ start_display() {
   export DISPLAY=":$(head -n1 "$work/display")"
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   pids+=($!)
-  # A small tray in the top right corner, where the program's tray icon docks.
-  trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
+  # A small tray in the right corner, where the program's tray icon docks.
+  trayer --edge "$tray_edge" --align right --widthtype request --height 24 --SetDockType true \
     >"$work/trayer.log" 2>&1 &
   pids+=($!)
 }

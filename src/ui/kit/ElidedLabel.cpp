@@ -7,6 +7,7 @@
 #include <QtMath>
 
 #include <limits>
+#include <utility>
 
 namespace ui {
 
@@ -55,12 +56,38 @@ void ElidedLabel::setMaximumLines(int lines)
     if (m_maximumLines == lines)
         return;
     m_maximumLines = lines;
+    m_reservedWidth = -1;
     relayout();
 }
 
 QStringList ElidedLabel::shownLines() const
 {
     return QLabel::text().split(QLatin1Char('\n'));
+}
+
+void ElidedLabel::reserveHeightFor(const QStringList &texts)
+{
+    if (m_reservedFor == texts)
+        return;
+    m_reservedFor = texts;
+    m_reservedWidth = -1;
+    relayout();
+}
+
+int ElidedLabel::reservedExtraHeight() const
+{
+    const int shown = int(shownLines().size());
+    if (m_reservedLines <= shown)
+        return 0;
+    // Measured as the label measures its own text.
+    const QFontMetrics metrics(font());
+    const auto height = [&metrics](int lines) {
+        return metrics
+            .boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft | Qt::AlignTop,
+                          QStringList(lines, QStringLiteral("X")).join(QLatin1Char('\n')))
+            .height();
+    };
+    return height(m_reservedLines) - height(shown);
 }
 
 QSize ElidedLabel::sizeHint() const
@@ -73,13 +100,13 @@ QSize ElidedLabel::sizeHint() const
     const QMargins margins = contentsMargins();
     natural += margins.left() + margins.right() + 2 * margin() + 2 * qMax(0, indent());
     const QSize shown = QLabel::sizeHint();
-    return QSize(qMax(shown.width(), natural), shown.height());
+    return QSize(qMax(shown.width(), natural), shown.height() + reservedExtraHeight());
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
     // The text follows the width it is given, so it asks for none of its own.
-    return QSize(0, QLabel::minimumSizeHint().height());
+    return QSize(0, QLabel::minimumSizeHint().height() + reservedExtraHeight());
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent *event)
@@ -91,8 +118,10 @@ void ElidedLabel::resizeEvent(QResizeEvent *event)
 void ElidedLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        m_reservedWidth = -1;
         relayout();
+    }
 }
 
 void ElidedLabel::relayout()
@@ -100,8 +129,21 @@ void ElidedLabel::relayout()
     const int width = contentsRect().width() - 2 * margin() - 2 * qMax(0, indent());
     const QString shown =
         wrap(m_fullText, font(), qMax(1, width), m_maximumLines).join(QLatin1Char('\n'));
+    // The reserved texts are laid out again when they, the width or the font change, not for
+    // each text shown.
+    bool reservedChanged = false;
+    if (m_reservedWidth != width) {
+        m_reservedWidth = width;
+        int reservedLines = 0;
+        for (const QString &text : std::as_const(m_reservedFor))
+            reservedLines =
+                qMax(reservedLines, int(wrap(text, font(), qMax(1, width), m_maximumLines).size()));
+        reservedChanged = std::exchange(m_reservedLines, reservedLines) != reservedLines;
+    }
     if (shown != QLabel::text())
         setText(shown);
+    else if (reservedChanged)
+        updateGeometry();
 }
 
 QStringList ElidedLabel::wrap(const QString &text, const QFont &font, int width, int maximumLines)

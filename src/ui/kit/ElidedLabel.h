@@ -28,6 +28,9 @@ public:
     int maximumLines() const { return m_maximumLines; }
     // What the label shows now, one entry per line.
     QStringList shownLines() const;
+    // Keeps the label as tall as the tallest of `texts` would be at its width, whichever text
+    // it shows: showing them one after another then moves nothing around it.
+    void reserveHeightFor(const QStringList &texts);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -42,9 +45,15 @@ protected:
 
 private:
     void relayout();
+    // How much taller than its shown lines the label is kept.
+    int reservedExtraHeight() const;
 
     QString m_fullText;
     int m_maximumLines = 0;
+    QStringList m_reservedFor;
+    // Lines the tallest of m_reservedFor takes at m_reservedWidth (-1: not worked out yet).
+    int m_reservedLines = 0;
+    int m_reservedWidth = -1;
 };
 
 } // namespace ui

@@ -10,6 +10,7 @@
 #include "ui/kit/FadeAnimation.h"
 #include "ui/kit/Theme.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -43,6 +44,7 @@ MenuBarHistoryCard::MenuBarHistoryCard(AppState &appState, QWidget *parent)
     m_counter->setObjectName(QStringLiteral("historyCounter"));
     Theme::style(m_counter, TextStyle::Caption2, Emphasis::Tertiary);
     m_counter->setFont(Theme::monospacedDigitFont(TextStyle::Caption2));
+    m_counter->setAlignment(Qt::AlignCenter);
     header->addWidget(m_counter);
     m_newer->setObjectName(QStringLiteral("newerButton"));
     header->addWidget(m_newer);
@@ -102,8 +104,22 @@ void MenuBarHistoryCard::refresh()
     m_newer->setVisible(navigable);
     m_older->setEnabled(index < count - 1);
     m_newer->setEnabled(index > 0);
-    m_counter->setText(tr("%1/%2").arg(index + 1).arg(count));
+    m_counter->setText(counterText(index + 1, count));
+    // Stepping moves neither arrow: the counter is as wide as its widest position and the
+    // transcript as tall as the tallest one. Above a panel at the bottom of the screen, the
+    // window grows upwards and would take the arrows from under the pointer.
+    const QFontMetrics metrics(m_counter->font());
+    int counterWidth = 0;
+    for (qsizetype position = 1; navigable && position <= count; ++position)
+        counterWidth = qMax(counterWidth, metrics.horizontalAdvance(counterText(position, count)));
+    m_counter->setMinimumWidth(counterWidth);
+    m_transcript->reserveHeightFor(m_appState.transcriptionHistory());
     m_transcript->setFullText(m_appState.currentTranscription());
+}
+
+QString MenuBarHistoryCard::counterText(qint64 position, qint64 count)
+{
+    return tr("%1/%2").arg(position).arg(count);
 }
 
 void MenuBarHistoryCard::refreshCopyButton()

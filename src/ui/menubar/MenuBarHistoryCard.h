@@ -28,6 +28,7 @@ private:
     void setCopied(bool copied);
     void refresh();
     void refreshCopyButton();
+    static QString counterText(qint64 position, qint64 count);
 
     AppState &m_appState;
     // The view's only state of its own: true for a while after a copy.

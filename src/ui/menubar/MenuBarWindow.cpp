@@ -5,11 +5,11 @@
 #include "platform/Scheduler.h"
 #include "platform/Services.h"
 #include "platform/WindowSystem.h"
+#include "ui/kit/WindowKeys.h"
 #include "ui/menubar/MenuBarView.h"
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -33,6 +33,7 @@ MenuBarWindow::MenuBarWindow(AppState &appState, UpdaterManager &updaterManager,
     layout->addWidget(m_view);
     // The window is as tall as what it shows at the moment, and follows it.
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    WindowKeys::install(this, WindowKeys::Closing::OnEscape);
     connect(m_view, &MenuBarView::dismissRequested, this, &QWidget::close);
     connect(&m_appState, &AppState::pasteDue, this, &MenuBarWindow::makeWayForPaste);
 }
@@ -141,15 +142,6 @@ void MenuBarWindow::changeEvent(QEvent *event)
     // A click into another window takes the focus away: the window goes, as a popup would.
     if (event->type() == QEvent::ActivationChange && isVisible() && !holdsFocus())
         close();
-}
-
-void MenuBarWindow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void MenuBarWindow::resizeEvent(QResizeEvent *event)

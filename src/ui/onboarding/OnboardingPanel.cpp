@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/onboarding/OnboardingPanel.h"
 
+#include "ui/kit/WindowKeys.h"
 #include "ui/onboarding/OnboardingWindowView.h"
 
 #include <QEvent>
@@ -19,6 +20,9 @@ OnboardingPanel::OnboardingPanel(AppState &appState, bool permissionsOnly, QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFixedSize(400, 480);
+    // Escape hides it as its close button does: onboarding is not complete, so it comes back at
+    // the next start.
+    WindowKeys::install(this, WindowKeys::Closing::OnEscape);
 }
 
 void OnboardingPanel::changeEvent(QEvent *event)

@@ -7,6 +7,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QPushButton>
 
 namespace ui {
 
@@ -54,6 +55,9 @@ void OnboardingWindowView::setShowTryIt(bool show)
     m_showTryIt = true;
     m_tryIt = new OnboardingTryItStep(m_appState, this);
     m_tryIt->show();
+    // The focus goes with the step: left on the hidden "Continue", it would pass to the trigger
+    // picker, and the Enter that follows the one that continued would switch the trigger.
+    m_tryIt->finishButton()->setFocus(Qt::OtherFocusReason);
     auto *group = new QParallelAnimationGroup(this);
     addSlide(*group, m_permissions, QPoint(0, 0), QPoint(-width(), 0), 1.0, 0.0);
     addSlide(*group, m_tryIt, QPoint(width(), 0), QPoint(0, 0), 0.0, 1.0);

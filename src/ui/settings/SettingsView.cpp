@@ -3,6 +3,7 @@
 
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Theme.h"
+#include "ui/kit/WindowKeys.h"
 #include "ui/settings/Changelog.h"
 #include "ui/settings/GeneralTab.h"
 #include "ui/settings/PermissionsTab.h"
@@ -34,6 +35,7 @@ SettingsView::SettingsView(AppState &appState, UpdaterManager &updaterManager,
     m_tabs->tabBar()->setElideMode(Qt::ElideNone);
     layout->addWidget(m_tabs);
     buildTabs();
+    WindowKeys::install(this, WindowKeys::Closing::OnEscapeAndCloseShortcut);
 }
 
 QSize SettingsView::fittingSize() const

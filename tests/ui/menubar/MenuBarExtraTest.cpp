@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include <optional>
+
 namespace {
 
 class MenuBarExtraTest : public AppStateFixture
@@ -148,10 +150,23 @@ TEST_F(MenuBarExtraTest, TheMenuMakesWayForAPasteAndOnlyForOne)
     bool openAtPaste = true;
     QObject::connect(app.get(), &AppState::pasteDue, &menu,
                      [&] { openAtPaste = menu.isVisible(); });
+    // The keystroke waits for the next turn of the event loop, when the requests that give the
+    // keyboard back have left: the turn that starts with what was posted as the menu closed.
+    bool turnedSinceTheMenuClosed = false;
+    std::optional<bool> turnedAtPaste;
+    QObject::connect(&menu, &QMenu::aboutToHide, &menu, [&] {
+        QMetaObject::invokeMethod(
+            &menu, [&] { turnedSinceTheMenuClosed = true; }, Qt::QueuedConnection);
+    });
+    QObject::connect(app.get(), &AppState::stateChanged, &menu, [&] {
+        if (app->state().isIdle() && !keys->typed().isEmpty() && !turnedAtPaste)
+            turnedAtPaste = turnedSinceTheMenuClosed;
+    });
     dictate(1.0);
     ASSERT_TRUE(waitUntilSettled());
     EXPECT_EQ(keys->typed(), QStringLiteral("[Cmd+V]"));
     EXPECT_FALSE(openAtPaste);
+    EXPECT_EQ(turnedAtPaste, std::optional<bool>(true));
 }
 
 } // namespace

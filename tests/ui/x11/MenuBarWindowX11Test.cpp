@@ -3,23 +3,31 @@
 // the window next to it, and Escape, a click elsewhere or another click on the icon close it.
 // Open, it has the focus but never grabs the keyboard, which would swallow the push-to-talk
 // shortcut; a keyboard grab, ours or another program's, does not take its focus away.
-// The test desktop's tray host sits in a panel in the top right corner.
+// The test desktop's tray host sits in a panel in the top right corner; the arrows' test runs
+// once more with the panel at the bottom.
 #include "ui/menubar/MenuBarFixture.h"
 
 #include "GlobalShortcuts/HotKeyHandlers.h"
+#include "PasteTargetProcess.h"
 #include "XTestClient.h"
 #include "engine/HotkeyManager.h"
+#include "platform/linux/QtClipboardPasteboard.h"
 #include "platform/linux/X11HotKeyService.h"
 #include "platform/linux/X11WindowSystem.h"
+#include "platform/linux/XTestKeyEventPoster.h"
 #include "support/TrayIconShown.h"
 #include "ui/kit/Symbols.h"
 #include "ui/menubar/MenuBarWindow.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWindow>
+
+#include <functional>
 
 namespace {
 
@@ -32,6 +40,32 @@ bool xdotool(const QStringList &arguments)
     process.start(QStringLiteral("xdotool"), arguments);
     return process.waitForFinished(3000) && process.exitCode() == 0;
 }
+
+// The real keystrokes, and a look at the desktop just before each paste goes out.
+class WatchedKeyEventPoster final : public platform::KeyEventPoster
+{
+public:
+    std::unique_ptr<platform::KeyEventSource> createSource() override
+    {
+        return m_poster.createSource();
+    }
+    std::optional<platform::KeyEvent> createKeyboardEvent(platform::KeyEventSource *source,
+                                                          quint16 virtualKey, bool keyDown) override
+    {
+        return m_poster.createKeyboardEvent(source, virtualKey, keyDown);
+    }
+    void post(const platform::KeyEvent &event) override
+    {
+        if (event.keyDown && beforeKeyDown)
+            beforeKeyDown();
+        m_poster.post(event);
+    }
+
+    std::function<void()> beforeKeyDown;
+
+private:
+    platform::linux_impl::XTestKeyEventPoster m_poster;
+};
 
 bool clickAt(const QPoint &point)
 {
@@ -122,27 +156,36 @@ private:
 };
 
 // Opened while a dictation is transcribed, the window stays and shows it; when the transcript is
-// pasted it makes way, and the paste waits until the window manager has made the window the user
-// was in active again.
+// pasted it makes way, and the keystroke waits until the window manager has made the window the
+// user was in, another program's text field, active again, and the program has heard of it.
 TEST_F(MenuBarWindowX11, OpenDuringTranscriptionItMakesWayAtThePasteWhichWaitsForTheFocus)
 {
-    services.windowSystem = std::make_unique<platform::linux_impl::X11WindowSystem>();
+    using namespace platform::linux_impl;
+    services.pasteboard = std::make_unique<QtClipboardPasteboard>();
+    services.primarySelection = std::make_unique<QtClipboardPasteboard>(QClipboard::Selection);
+    auto *keystrokes = install<WatchedKeyEventPoster>(services.keyEventPoster);
+    services.windowSystem = std::make_unique<X11WindowSystem>();
     platform::WindowSystem &windows = *services.windowSystem;
+    x11test::PasteTargetProcess field;
+    ASSERT_TRUE(field.start());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return windows.activeWindow() == field.window(); }));
     HttpReply reply = HttpReply::json(200, R"({"text":"made way"})");
     reply.delayMs = 300;
     server.enqueue(reply, "/inference");
     ui::MenuBarWindow &menuBar = createWindow();
-    QWidget userWindow;
-    userWindow.setGeometry(300, 300, 200, 100);
-    userWindow.show();
-    ASSERT_TRUE(
-        testsupport::waitUntil([&] { return windows.activeWindow() == userWindow.winId(); }));
 
+    // What the desktop had told the program when the keystroke went out; the window manager works
+    // alongside, so a paste that did not wait could find the field active by chance, but never
+    // before the news of it has come.
+    bool heardFieldActive = false;
+    QObject::connect(&windows, &platform::WindowSystem::activeWindowChanged, &menuBar,
+                     [&] { heardFieldActive = windows.activeWindow() == field.window(); });
+    std::optional<bool> heardAtPaste;
     std::optional<quint64> activeAtPaste;
-    QObject::connect(app.get(), &AppState::stateChanged, &menuBar, [&] {
-        if (app->state().isIdle() && !activeAtPaste)
-            activeAtPaste = windows.activeWindow();
-    });
+    keystrokes->beforeKeyDown = [&] {
+        heardAtPaste = heardFieldActive;
+        activeAtPaste = windows.activeWindow();
+    };
     app->startRecording();
     scheduler->advance(1.5);
     app->stopRecording();
@@ -153,8 +196,9 @@ TEST_F(MenuBarWindowX11, OpenDuringTranscriptionItMakesWayAtThePasteWhichWaitsFo
 
     ASSERT_TRUE(testsupport::waitUntil([this] { return app->state().isIdle(); }));
     EXPECT_FALSE(isOpen());
-    EXPECT_EQ(keys->typed(), QStringLiteral("[Cmd+V]"));
-    EXPECT_EQ(activeAtPaste, std::optional<quint64>(userWindow.winId()));
+    EXPECT_EQ(heardAtPaste, std::optional<bool>(true));
+    EXPECT_EQ(activeAtPaste, std::optional<quint64>(field.window()));
+    EXPECT_TRUE(field.waitForText(QStringLiteral("made way"))) << field.text().toStdString();
 }
 
 TEST_F(MenuBarWindowX11, OpensFromTheTrayIconNextToItAndClosesOnEscapeAndOnAClickElsewhere)
@@ -205,6 +249,61 @@ TEST_F(MenuBarWindowX11, OpensFromTheTrayIconNextToItAndClosesOnEscapeAndOnAClic
     ASSERT_TRUE(waitUntilReady());
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
     EXPECT_TRUE(testsupport::waitUntil([&] { return workspace->requests.contains("terminate"); }));
+}
+
+// Stepping through the history with the mouse, every click lands where the first one did: the
+// arrows stay put though the transcripts take one to three lines and the counter gains a digit,
+// also above a tray at the bottom of the screen, where the window is anchored by its lower edge.
+TEST_F(MenuBarWindowX11, TheHistoryArrowsStayUnderThePointerWhileStepping)
+{
+    ui::MenuBarWindow &menuBar = createWindow();
+    const QString lines[] = {
+        QStringLiteral("One line."),
+        QStringLiteral("Two lines: this transcript is just long enough to need a second line."),
+        QStringLiteral("Three lines: this transcript goes on and on about nothing in particular "
+                       "until the card has to give it all three of its lines."),
+    };
+    for (int i = 0; i < 10; ++i)
+        app->addToHistory(lines[(i * 2) % 3]);
+    QSystemTrayIcon tray(ui::Symbols::icon(QStringLiteral("waveform"), Qt::black));
+    QObject::connect(&tray, &QSystemTrayIcon::activated, &menuBar,
+                     [&](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger)
+                             menuBar.showNear(tray.geometry());
+                     });
+    tray.show();
+    ASSERT_TRUE(testsupport::waitUntilTrayIconTakesClicks(tray));
+    ASSERT_TRUE(clickTrayIcon(tray));
+    ASSERT_TRUE(waitUntilReady());
+    settle();
+    const bool trayAtBottom = qEnvironmentVariable("PARLOVOX_TEST_TRAY_EDGE") == "bottom";
+    if (trayAtBottom)
+        EXPECT_LT(menuBar.frameGeometry().bottom(), tray.geometry().top());
+    else
+        EXPECT_GT(menuBar.frameGeometry().top(), tray.geometry().bottom());
+
+    const auto *counter = view->findChild<QLabel *>(QStringLiteral("historyCounter"));
+    const auto centreOf = [this](const QString &name) {
+        const QWidget *arrow = find(name);
+        const QPoint centre = arrow->mapToGlobal(arrow->rect().center());
+        return std::pair(centre.x(), centre.y());
+    };
+    const auto older = centreOf(QStringLiteral("olderButton"));
+    const auto newer = centreOf(QStringLiteral("newerButton"));
+    const auto step = [&](const std::pair<int, int> &at, int expected) {
+        ASSERT_TRUE(clickAt(QPoint(at.first, at.second)));
+        const QString text = QStringLiteral("%1/10").arg(expected);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return counter->text() == text; }, 3000))
+            << "the click missed; the counter reads " << counter->text().toStdString();
+        settle();
+        EXPECT_EQ(centreOf(QStringLiteral("olderButton")), older) << "at " << expected;
+        EXPECT_EQ(centreOf(QStringLiteral("newerButton")), newer) << "at " << expected;
+    };
+    for (int position = 2; position <= 10 && !HasFailure(); ++position)
+        step(older, position);
+    for (int position = 9; position >= 7 && !HasFailure(); --position)
+        step(newer, position);
+    EXPECT_TRUE(isOpen());
 }
 
 // The shortcut's press is a keyboard grab, and so is another program's hot key: neither takes
