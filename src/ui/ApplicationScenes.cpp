@@ -2,6 +2,7 @@
 #include "ui/ApplicationScenes.h"
 
 #include "engine/AppState.h"
+#include "ui/kit/ScreenFit.h"
 #include "ui/menubar/MenuBarExtra.h"
 #include "ui/menubar/MenuBarWindow.h"
 #include "ui/settings/InputTab.h"
@@ -34,6 +35,10 @@ void ApplicationScenes::openSettings()
             m_appState, m_updaterManager, m_appState.services(),
             [this](QWidget *parent) { return new InputTab(m_appState, parent); });
         m_settingsWindow->setWindowTitle(tr("Parlovox Settings"));
+    }
+    if (!m_settingsWindow->isVisible()) {
+        if (const QScreen *screen = ScreenFit::pointerScreen())
+            m_settingsWindow->openOn(*screen);
     }
     m_settingsWindow->show();
     m_settingsWindow->raise();

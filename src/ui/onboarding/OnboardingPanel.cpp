@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/onboarding/OnboardingPanel.h"
 
+#include "ui/kit/FittingScrollArea.h"
+#include "ui/kit/ScreenFit.h"
 #include "ui/onboarding/OnboardingWindowView.h"
 
 #include <QEvent>
@@ -11,14 +13,22 @@ namespace ui {
 OnboardingPanel::OnboardingPanel(AppState &appState, bool permissionsOnly, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      m_view(new OnboardingWindowView(appState, permissionsOnly, this))
+      m_view(new OnboardingWindowView(appState, permissionsOnly)),
+      m_scrollArea(new FittingScrollArea(m_view, this))
 {
     setWindowTitle(QStringLiteral("Parlovox"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    setFixedSize(400, 480);
+    layout->addWidget(m_scrollArea);
+    // As large as the view, or as much of it as the screen has room for; never resizable.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void OnboardingPanel::fitInto(const QRect &available)
+{
+    m_scrollArea->setRoom(ScreenFit::room(available, ScreenFit::frameMargins(*this)));
+    layout()->activate();
 }
 
 void OnboardingPanel::changeEvent(QEvent *event)

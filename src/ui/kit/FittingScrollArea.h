@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QScrollArea>
+
+namespace ui {
+
+// A window's whole content, shown at its own size where the screen leaves room for it and
+// scrolled where it does not: as large as the content, never larger than the room it is given,
+// with a scroll bar beside or under the content in the direction it must scroll. A window whose
+// layout keeps it at its content's size (QLayout::SetFixedSize) follows it.
+class FittingScrollArea final : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit FittingScrollArea(QWidget *content, QWidget *parent = nullptr);
+
+    // The most the area may show; an invalid size leaves it unbounded.
+    void setRoom(const QSize &room);
+    QSize room() const { return m_room; }
+    // Whether the content is larger than the room, so part of it is scrolled out of sight.
+    bool scrolls() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    QSize contentSize() const;
+
+    QSize m_room;
+};
+
+} // namespace ui
