@@ -2,11 +2,14 @@
 #include "ui/ApplicationScenes.h"
 
 #include "engine/AppState.h"
+#include "ui/kit/ApplicationIcon.h"
 #include "ui/kit/ScreenFit.h"
 #include "ui/menubar/MenuBarExtra.h"
 #include "ui/menubar/MenuBarWindow.h"
 #include "ui/settings/InputTab.h"
 #include "ui/settings/SettingsView.h"
+
+#include <QApplication>
 
 namespace ui {
 
@@ -16,6 +19,8 @@ ApplicationScenes::ApplicationScenes(AppState &appState, UpdaterManager &updater
       m_menuBarWindow(
           std::make_unique<MenuBarWindow>(appState, updaterManager, [this] { openSettings(); }))
 {
+    // Every window of the program, the About box among them, carries its picture.
+    QApplication::setWindowIcon(ApplicationIcon::create());
     MenuBarExtra::Actions actions;
     actions.openWindow = [this](const QRect &iconGeometry) {
         m_menuBarWindow->toggleNear(iconGeometry);
