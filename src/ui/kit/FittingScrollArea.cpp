@@ -2,6 +2,7 @@
 #include "ui/kit/FittingScrollArea.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -75,6 +76,17 @@ bool FittingScrollArea::eventFilter(QObject *watched, QEvent *event)
     if (watched == widget() && event->type() == QEvent::LayoutRequest)
         updateGeometry();
     return QScrollArea::eventFilter(watched, event);
+}
+
+void FittingScrollArea::keyPressEvent(QKeyEvent *event)
+{
+    // A scroll area takes the arrow and page keys even with nothing to scroll; a window shown
+    // whole leaves them to itself.
+    if (!scrolls()) {
+        event->ignore();
+        return;
+    }
+    QScrollArea::keyPressEvent(event);
 }
 
 bool FittingScrollArea::viewportEvent(QEvent *event)
