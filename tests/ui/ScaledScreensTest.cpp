@@ -122,6 +122,7 @@ TEST_F(ScaledScreens, EveryWindowLiesInsideTheScreenAndScrollsWhatItHasNoRoomFor
             testsupport::saveRender(tray, QStringLiteral("scaled-tray-") + name(*screen, points));
             expectInside(tray, *screen);
             EXPECT_GT(expectEveryButtonReachable(tray.scrollArea()), 0);
+            EXPECT_EQ(testsupport::cutWidgets(tray).join(u'\n').toStdString(), "");
         }
     }
 }

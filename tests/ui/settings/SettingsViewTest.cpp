@@ -97,7 +97,7 @@ TEST_F(Settings, AtLargerDesktopFontsEveryTitleIsWholeAndNothingIsCut)
     defaults->setString(QStringLiteral("prompt"), QStringLiteral("Parlovox, whisper.cpp, Qt"));
     permissions->trusted = false;
     create();
-    for (const int points : {11, 12}) {
+    for (const int points : {11, 12, 13, 14}) {
         SCOPED_TRACE(points);
         const testsupport::DesktopFont desktopFont(points);
         open();
