@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/kit/FittingScrollArea.h"
 
+#include "ui/kit/ScreenFit.h"
+
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -41,6 +44,33 @@ QSize FittingScrollArea::contentSize() const
     return size;
 }
 
+void FittingScrollArea::fitWindowInto(const QRect &available)
+{
+    QWidget *frameHolder = window();
+    if (m_available.isNull() && frameHolder != this)
+        frameHolder->installEventFilter(this);
+    m_available = available;
+    m_frame = ScreenFit::frameMargins(*frameHolder);
+    setRoom(ScreenFit::room(available, m_frame));
+    if (QLayout *layout = frameHolder->layout())
+        layout->activate();
+}
+
+void FittingScrollArea::followFrame()
+{
+    QWidget *frameHolder = window();
+    const QMargins frame = ScreenFit::frameMargins(*frameHolder);
+    if (m_available.isNull() || frame == m_frame)
+        return;
+    m_frame = frame;
+    setRoom(ScreenFit::room(m_available, m_frame));
+    if (QLayout *layout = frameHolder->layout())
+        layout->activate();
+    const QRect placed(frameHolder->pos(), ScreenFit::frameSize(*frameHolder));
+    if (!m_available.contains(placed))
+        frameHolder->move(ScreenFit::inside(placed, m_available));
+}
+
 bool FittingScrollArea::scrolls() const
 {
     const QSize content = contentSize();
@@ -72,6 +102,9 @@ QSize FittingScrollArea::minimumSizeHint() const
 
 bool FittingScrollArea::eventFilter(QObject *watched, QEvent *event)
 {
+    // The window manager has framed the window (or framed it anew): its real frame is known.
+    if (watched == window() && event->type() == QEvent::Move)
+        followFrame();
     // The content asks for another size: the window follows it, within the room.
     if (watched == widget() && event->type() == QEvent::LayoutRequest)
         updateGeometry();

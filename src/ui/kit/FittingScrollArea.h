@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QScrollArea>
 
 namespace ui {
@@ -21,6 +23,11 @@ public:
     QSize room() const { return m_room; }
     // Whether the content is larger than the room, so part of it is scrolled out of sight.
     bool scrolls() const;
+    // Gives the area the room the window holding it has in `available` (a screen's area free of
+    // panels) with the window manager's frame around it. Until the window has been framed the
+    // frame is guessed; once it is known the room follows, and a window that then reaches out of
+    // the area is moved back into it.
+    void fitWindowInto(const QRect &available);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -32,8 +39,12 @@ protected:
 
 private:
     QSize contentSize() const;
+    void followFrame();
 
     QSize m_room;
+    // Where the window is to fit, and the frame its room was worked out with.
+    QRect m_available;
+    QMargins m_frame;
 };
 
 } // namespace ui

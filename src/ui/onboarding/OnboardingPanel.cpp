@@ -2,7 +2,6 @@
 #include "ui/onboarding/OnboardingPanel.h"
 
 #include "ui/kit/FittingScrollArea.h"
-#include "ui/kit/ScreenFit.h"
 #include "ui/onboarding/OnboardingWindowView.h"
 
 #include <QEvent>
@@ -27,8 +26,7 @@ OnboardingPanel::OnboardingPanel(AppState &appState, bool permissionsOnly, QWidg
 
 void OnboardingPanel::fitInto(const QRect &available)
 {
-    m_scrollArea->setRoom(ScreenFit::room(available, ScreenFit::frameMargins(*this)));
-    layout()->activate();
+    m_scrollArea->fitWindowInto(available);
 }
 
 void OnboardingPanel::changeEvent(QEvent *event)

@@ -48,8 +48,7 @@ SettingsView::SettingsView(AppState &appState, UpdaterManager &updaterManager,
 void SettingsView::openOn(const QScreen &screen)
 {
     const QRect available = screen.availableGeometry();
-    m_scrollArea->setRoom(ScreenFit::room(available, ScreenFit::frameMargins(*this)));
-    layout()->activate();
+    m_scrollArea->fitWindowInto(available);
     const QSize frame = ScreenFit::frameSize(*this);
     // Centred the first time; afterwards where the user left it, as far as it still fits.
     QRect wanted(pos(), frame);
