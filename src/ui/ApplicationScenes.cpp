@@ -2,10 +2,14 @@
 #include "ui/ApplicationScenes.h"
 
 #include "engine/AppState.h"
+#include "ui/kit/ApplicationIcon.h"
+#include "ui/kit/ScreenFit.h"
 #include "ui/menubar/MenuBarExtra.h"
 #include "ui/menubar/MenuBarWindow.h"
 #include "ui/settings/InputTab.h"
 #include "ui/settings/SettingsView.h"
+
+#include <QApplication>
 
 namespace ui {
 
@@ -15,6 +19,8 @@ ApplicationScenes::ApplicationScenes(AppState &appState, UpdaterManager &updater
       m_menuBarWindow(
           std::make_unique<MenuBarWindow>(appState, updaterManager, [this] { openSettings(); }))
 {
+    // Every window of the program, the About box among them, carries its picture.
+    QApplication::setWindowIcon(ApplicationIcon::create());
     MenuBarExtra::Actions actions;
     actions.openWindow = [this](const QRect &iconGeometry) {
         m_menuBarWindow->toggleNear(iconGeometry);
@@ -34,6 +40,10 @@ void ApplicationScenes::openSettings()
             m_appState, m_updaterManager, m_appState.services(),
             [this](QWidget *parent) { return new InputTab(m_appState, parent); });
         m_settingsWindow->setWindowTitle(tr("Parlovox Settings"));
+    }
+    if (!m_settingsWindow->isVisible()) {
+        if (const QScreen *screen = ScreenFit::pointerScreen())
+            m_settingsWindow->openOn(*screen);
     }
     m_settingsWindow->show();
     m_settingsWindow->raise();

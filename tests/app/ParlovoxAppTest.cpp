@@ -125,6 +125,8 @@ TEST_F(ParlovoxAppTest, TheLastRunsCrashGoesOutWithTheUserAndWithoutTheBinarysFo
 
 TEST_F(ParlovoxAppTest, TheFallbackRunsLateInitHalfASecondAfterTheLoopStartsUnlessItRanAlready)
 {
+    // As main() has it: the onboarding window that lateInit opens holds a shortcut recorder.
+    GlobalShortcuts::ModuleContext shortcuts(services);
     parlovox = std::make_unique<ParlovoxApp>(services);
     scheduler->advance(1.0);
     EXPECT_FALSE(parlovox->appState().didLateInit()); // the event loop has not run yet

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStringList>
 #include <QWidget>
 
@@ -60,8 +61,11 @@ inline void collectCut(const QWidget &widget, const QWidget &window, QStringList
             fault = QStringLiteral("too short for its lines");
         if (!fault.isEmpty())
             cut << describe(*child) + QStringLiteral(": ") + fault;
-        // What a scroll area holds may lie beyond its view: it scrolls into sight.
-        if (!qobject_cast<const QAbstractScrollArea *>(child))
+        // What a scroll area holds may lie beyond its view: it scrolls into sight. Its content
+        // itself must still fit what it holds.
+        if (const auto *area = qobject_cast<const QScrollArea *>(child); area && area->widget())
+            collectCut(*area->widget(), *area->widget(), cut);
+        else if (!qobject_cast<const QAbstractScrollArea *>(child))
             collectCut(*child, window, cut);
     }
 }

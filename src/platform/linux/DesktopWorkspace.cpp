@@ -98,16 +98,8 @@ void DesktopWorkspace::activateApplication()
 
 void DesktopWorkspace::showAboutPanel()
 {
-    if (!m_about) {
-        auto *about = new QMessageBox(); // deletes itself on close
-        about->setAttribute(Qt::WA_DeleteOnClose);
-        about->setWindowTitle(QStringLiteral("About Parlovox"));
-        about->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
-        about->setText(QStringLiteral("Parlovox %1").arg(m_version));
-        about->setInformativeText(QStringLiteral("Push-to-talk dictation for the Linux desktop."));
-        about->addButton(QMessageBox::Ok);
-        m_about = about;
-    }
+    if (!m_about)
+        m_about = new AboutDialog(m_version); // deletes itself on close
     m_about->show();
     m_about->raise();
     m_about->activateWindow();

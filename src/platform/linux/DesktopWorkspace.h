@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "AboutDialog.h"
 #include "platform/Workspace.h"
 
-#include <QMessageBox>
 #include <QPointer>
 
 namespace platform::linux_impl {
@@ -26,7 +26,7 @@ public:
 
 private:
     QString m_version;
-    QPointer<QMessageBox> m_about;
+    QPointer<AboutDialog> m_about;
 };
 
 } // namespace platform::linux_impl

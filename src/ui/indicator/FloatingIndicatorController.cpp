@@ -28,8 +28,8 @@ void FloatingIndicatorController::createPanel()
 {
     auto panel = std::make_unique<FloatingPanel>();
     m_view = new RecordingIndicatorView(m_appState, panel.get());
-    m_view->setGeometry(QRect(QPoint(0, 0), FloatingPanel::panelSize));
     m_panel = std::move(panel);
+    fitPanelToView();
     // The capsule changes its width while it animates; a cut panel follows it frame by frame.
     connect(&m_view->frameClock(), &FrameClock::frame, this,
             &FloatingIndicatorController::followShape);
@@ -60,12 +60,23 @@ void FloatingIndicatorController::show()
 {
     if (!m_panel)
         return;
+    fitPanelToView();
     // Without a screen the panel stays where it was.
     if (const QScreen *screen = mainScreen())
         m_panel->move(panelOrigin(screen->availableGeometry(), m_panel->size()));
     // Cut before it is first seen, so no black frame shows around the capsule.
     followShape();
     WindowFade::fadeIn(m_panel.get(), fadeDuration());
+}
+
+void FloatingIndicatorController::fitPanelToView()
+{
+    // The design's size, wider where the desktop's font makes the notice wider than its capsule.
+    const QSize size = m_view->sizeHint();
+    if (m_panel->size() == size && m_view->size() == size)
+        return;
+    m_panel->setFixedSize(size);
+    m_view->setGeometry(QRect(QPoint(0, 0), size));
 }
 
 void FloatingIndicatorController::fadeOut()

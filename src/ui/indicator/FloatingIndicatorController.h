@@ -62,6 +62,8 @@ private:
     double fadeDuration() const { return isCompositing() ? fadeSeconds : 0; }
     // Cuts the panel to the capsule where nothing can be seen through it, or lifts the cut.
     void followShape();
+    // Gives the panel and its view the size the view asks for.
+    void fitPanelToView();
 
     AppState &m_appState;
     platform::WindowSystem *m_windowSystem;

@@ -13,6 +13,7 @@ class FloatingPanel final : public QWidget
     Q_OBJECT
 
 public:
+    // The design's size; a large desktop font makes it wider.
     static constexpr QSize panelSize{164, 38};
 
     FloatingPanel();

@@ -26,6 +26,46 @@ constexpr double kInsetY = 7;
 constexpr double kHiddenScale = 0.3;
 constexpr double kFlashSpacing = 5;
 
+// The design's panel around its 110-wide capsule: room for the shadow on either side.
+constexpr int kPanelWidth = 164;
+constexpr int kPanelHeight = 38;
+constexpr double kShadowRoom = (kPanelWidth - kWaveformWidth - 2 * kInsetX) / 2;
+
+// The notice's two parts: the cross and "Too short", in the desktop's text size.
+struct FlashRow
+{
+    QFont symbolFont;
+    QString symbol;
+    QFont font;
+    QString text;
+    double symbolWidth;
+    double textWidth;
+
+    double width() const { return symbolWidth + kFlashSpacing + textWidth; }
+};
+
+FlashRow flashRow()
+{
+    QFont font = Theme::font(TextStyle::Body);
+    font.setWeight(QFont::Medium);
+    const QFont symbolFont = Symbols::font(font.pixelSize() + 1);
+    const QString symbol = Symbols::text(QStringLiteral("xmark.circle"));
+    const QString text = RecordingIndicatorView::tr("Too short");
+    return {symbolFont,
+            symbol,
+            font,
+            text,
+            QFontMetricsF(symbolFont).horizontalAdvance(symbol),
+            QFontMetricsF(font).horizontalAdvance(text)};
+}
+
+// The content's width during the flash: the design's 90, or the notice's own width where a large
+// desktop font makes it wider.
+double flashWidth()
+{
+    return std::max(kWaveformWidth, std::ceil(flashRow().width()));
+}
+
 QColor white(double opacity)
 {
     QColor color(Qt::white);
@@ -60,13 +100,17 @@ RecordingIndicatorView::RecordingIndicatorView(AppState &appState, QWidget *pare
       m_seenRecording(appState.state().isRecording()),
       m_seenProcessing(appState.state().isProcessing()), m_seenFlash(appState.showDiscardedFlash()),
       m_waveformPresence(0.25, 0.8, m_seenRecording ? 1 : 0), m_ringPresence(0.25, 0.8, 0),
-      m_contentWidth(0.3, 0.85, m_seenRecording || m_seenFlash ? kWaveformWidth : kRingWidth),
+      m_contentWidth(0.3, 0.85,
+                     m_seenFlash       ? flashWidth()
+                     : m_seenRecording ? kWaveformWidth
+                                       : kRingWidth),
       m_flashPresence(0.3, 0.85, m_seenFlash ? 1 : 0)
 {}
 
 QSize RecordingIndicatorView::sizeHint() const
 {
-    return {164, 38};
+    const double capsule = flashWidth() + 2 * kInsetX;
+    return {std::max(kPanelWidth, int(std::ceil(capsule + 2 * kShadowRoom))), kPanelHeight};
 }
 
 double RecordingIndicatorView::sweepLocation(double t)
@@ -89,7 +133,9 @@ void RecordingIndicatorView::followModel(double now)
 
     // Starting or ending a recording animates everything it moves; the flash coming or going by
     // itself switches at once.
-    const double width = recording || flash ? kWaveformWidth : kRingWidth;
+    double width = recording || flash ? kWaveformWidth : kRingWidth;
+    if (flash)
+        width = std::max(width, flashWidth());
     if (recording != m_seenRecording) {
         m_waveformPresence.setTarget(recording ? 1 : 0, now);
         m_contentWidth.setTarget(width, now);
@@ -163,26 +209,20 @@ void RecordingIndicatorView::paintCapsule(QPainter &painter, const QRectF &capsu
 
 void RecordingIndicatorView::paintFlash(QPainter &painter, const QRectF &content, double opacity)
 {
-    QFont font = Theme::font(TextStyle::Body);
-    font.setWeight(QFont::Medium);
-    const QFont symbolFont = Symbols::font(font.pixelSize() + 1);
-    const QString symbol = Symbols::text(QStringLiteral("xmark.circle"));
-    const QString text = tr("Too short");
-    const double symbolWidth = QFontMetricsF(symbolFont).horizontalAdvance(symbol);
-    const double textWidth = QFontMetricsF(font).horizontalAdvance(text);
-    const double rowWidth = symbolWidth + kFlashSpacing + textWidth;
-    QRectF symbolRect(content.center().x() - rowWidth / 2, content.top(), symbolWidth,
+    const FlashRow row = flashRow();
+    QRectF symbolRect(content.center().x() - row.width() / 2, content.top(), row.symbolWidth,
                       content.height());
-    QRectF textRect(symbolRect.right() + kFlashSpacing, content.top(), textWidth, content.height());
+    QRectF textRect(symbolRect.right() + kFlashSpacing, content.top(), row.textWidth,
+                    content.height());
 
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
-    painter.setFont(symbolFont);
+    painter.setFont(row.symbolFont);
     painter.setPen(white(0.7));
-    painter.drawText(symbolRect, Qt::AlignCenter, symbol);
-    painter.setFont(font);
+    painter.drawText(symbolRect, Qt::AlignCenter, row.symbol);
+    painter.setFont(row.font);
     painter.setPen(white(0.8));
-    painter.drawText(textRect, Qt::AlignCenter, text);
+    painter.drawText(textRect, Qt::AlignCenter, row.text);
     painter.restore();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Services.h"
 #include "platform/WindowSystem.h"
 #include "ui/kit/WindowKeys.h"
+#include "ui/kit/FittingScrollArea.h"
 #include "ui/menubar/MenuBarView.h"
 
 #include <QCursor>
@@ -24,13 +25,14 @@ MenuBarWindow::MenuBarWindow(AppState &appState, UpdaterManager &updaterManager,
                              std::function<void()> openSettings, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_appState(appState),
-      m_view(new MenuBarView(appState, updaterManager, std::move(openSettings), this))
+      m_view(new MenuBarView(appState, updaterManager, std::move(openSettings))),
+      m_scrollArea(new FittingScrollArea(m_view, this))
 {
     setObjectName(QStringLiteral("menuBarWindow"));
     setWindowTitle(QStringLiteral("Parlovox"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    layout->addWidget(m_scrollArea);
     // The window is as tall as what it shows at the moment, and follows it.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     WindowKeys::install(this, WindowKeys::Closing::OnEscape);
@@ -93,6 +95,9 @@ void MenuBarWindow::releasePaste()
 void MenuBarWindow::showNear(const QRect &trayIconGeometry)
 {
     m_anchor = trayIconGeometry.isValid() ? trayIconGeometry : QRect(QCursor::pos(), QSize(1, 1));
+    // No taller than the screen's free area (a large scale factor): the rest scrolls.
+    if (const QScreen *screen = anchorScreen())
+        m_scrollArea->setRoom(screen->availableGeometry().size());
     adjustSize();
     place();
     show();
@@ -120,14 +125,17 @@ QPoint MenuBarWindow::placement(const QRect &icon, const QSize &size, const QRec
     return corner;
 }
 
+QScreen *MenuBarWindow::anchorScreen() const
+{
+    if (QScreen *screen = QGuiApplication::screenAt(m_anchor.center()))
+        return screen;
+    return QGuiApplication::primaryScreen();
+}
+
 void MenuBarWindow::place()
 {
-    QScreen *screen = QGuiApplication::screenAt(m_anchor.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    move(placement(m_anchor, size(), screen->geometry(), screen->availableGeometry()));
+    if (const QScreen *screen = anchorScreen())
+        move(placement(m_anchor, size(), screen->geometry(), screen->availableGeometry()));
 }
 
 bool MenuBarWindow::holdsFocus() const

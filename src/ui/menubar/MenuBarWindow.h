@@ -7,6 +7,7 @@
 #include <memory>
 
 class AppState;
+class QScreen;
 class UpdaterManager;
 
 namespace platform {
@@ -15,18 +16,19 @@ class TimerHandle;
 
 namespace ui {
 
+class FittingScrollArea;
 class MenuBarView;
 
 // The tray window: a frameless window holding MenuBarView that opens next to the tray icon
 // (under it for a panel at the top of the screen, above it for one at the bottom, always on
-// screen) and closes on Escape, when it loses the focus (a click anywhere else), and when one of
-// its commands opens another window. It is no popup: a popup grabs the keyboard, and the
-// push-to-talk shortcut must keep working while the window is open. When a transcript is about
-// to be pasted while it has the focus it closes too, and the paste waits until the window
-// manager has given the focus back to the program the user was in.
-// A keyboard grab (a held hot key, ours or another program's) is no loss of focus: the platform
-// layer keeps it from looking like one, so the window stays and shows the dictation.
-// One instance lives as long as the program; closing only hides it.
+// screen, scrolling what a small screen has no room for) and closes on Escape, when it loses the
+// focus (a click anywhere else), and when one of its commands opens another window. It is no popup:
+// a popup grabs the keyboard, and the push-to-talk shortcut must keep working while the window is
+// open. When a transcript is about to be pasted while it has the focus it closes too, and the paste
+// waits until the window manager has given the focus back to the program the user was in. A
+// keyboard grab (a held hot key, ours or another program's) is no loss of focus: the platform layer
+// keeps it from looking like one, so the window stays and shows the dictation. One instance lives
+// as long as the program; closing only hides it.
 class MenuBarWindow final : public QWidget
 {
     Q_OBJECT
@@ -49,6 +51,7 @@ public:
     void toggleNear(const QRect &trayIconGeometry);
 
     MenuBarView &view() const { return *m_view; }
+    FittingScrollArea &scrollArea() const { return *m_scrollArea; }
 
     // The top-left corner of a window of `size` beside `icon`, on the screen whose whole area
     // is `screen` and whose area free of panels is `available`.
@@ -61,6 +64,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QScreen *anchorScreen() const;
     void place();
     void makeWayForPaste();
     void holdPasteUntilFocusReturns(quint64 ownWindow);
@@ -69,6 +73,7 @@ private:
 
     AppState &m_appState;
     MenuBarView *m_view;
+    FittingScrollArea *m_scrollArea;
     QRect m_anchor;
     bool m_holdsPaste = false;
     QMetaObject::Connection m_focusWatch;

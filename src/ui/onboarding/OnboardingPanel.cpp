@@ -2,6 +2,7 @@
 #include "ui/onboarding/OnboardingPanel.h"
 
 #include "ui/kit/WindowKeys.h"
+#include "ui/kit/FittingScrollArea.h"
 #include "ui/onboarding/OnboardingWindowView.h"
 
 #include <QEvent>
@@ -12,17 +13,24 @@ namespace ui {
 OnboardingPanel::OnboardingPanel(AppState &appState, bool permissionsOnly, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      m_view(new OnboardingWindowView(appState, permissionsOnly, this))
+      m_view(new OnboardingWindowView(appState, permissionsOnly)),
+      m_scrollArea(new FittingScrollArea(m_view, this))
 {
     setWindowTitle(QStringLiteral("Parlovox"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    setFixedSize(400, 480);
+    layout->addWidget(m_scrollArea);
+    // As large as the view, or as much of it as the screen has room for; never resizable.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     // Escape hides it as its close button does: onboarding is not complete, so it comes back at
     // the next start.
     WindowKeys::install(this, WindowKeys::Closing::OnEscape);
+}
+
+void OnboardingPanel::fitInto(const QRect &available)
+{
+    m_scrollArea->fitWindowInto(available);
 }
 
 void OnboardingPanel::changeEvent(QEvent *event)

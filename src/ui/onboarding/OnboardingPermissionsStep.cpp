@@ -21,7 +21,7 @@ OnboardingPermissionsStep::OnboardingPermissionsStep(AppState &appState, bool pe
                                                      QWidget *parent)
     : QWidget(parent), m_appState(&appState), m_permissionsOnly(permissionsOnly)
 {
-    setFixedSize(400, 480);
+    setFixedWidth(400);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -69,6 +69,11 @@ OnboardingPermissionsStep::OnboardingPermissionsStep(AppState &appState, bool pe
                             OnboardingStyle::accent(), 14, ProminentButton::Size::Large, this);
     footer->addWidget(m_mainButton);
     layout->addLayout(footer);
+
+    // Measured before the grants are known, while both rows show their explanation and button
+    // (the footer's label shows only once both are granted and the rows are short).
+    m_readyLabel->hide();
+    m_tallestHeight = OnboardingStyle::neededHeight(*this, width());
 
     connect(m_microphoneRow, &OnboardingPermissionRow::buttonClicked, this, [this] {
         if (m_appState)

@@ -26,6 +26,8 @@ public:
     OnboardingPermissionRow *accessibilityRow() const { return m_accessibilityRow; }
     IconLabel *readyLabel() const { return m_readyLabel; }
     QPushButton *mainButton() const { return m_mainButton; }
+    // The height the step needs at its width with neither permission granted, its tallest look.
+    int tallestHeight() const { return m_tallestHeight; }
 
 signals:
     // "Continue" was pressed (full onboarding).
@@ -41,6 +43,7 @@ private:
     OnboardingPermissionRow *m_accessibilityRow = nullptr;
     IconLabel *m_readyLabel = nullptr;
     QPushButton *m_mainButton = nullptr;
+    int m_tallestHeight = 0;
 };
 
 } // namespace ui

@@ -18,6 +18,10 @@ namespace ui {
 
 namespace {
 
+constexpr int kTranscriptLines = 4;
+// Between a page's two parts.
+constexpr int kColumnSpacing = 12;
+
 // A label's height for `lines` lines of its font.
 int heightForLines(const QLabel *label, int lines)
 {
@@ -29,9 +33,6 @@ int heightForLines(const QLabel *label, int lines)
 OnboardingStatusArea::OnboardingStatusArea(AppState &appState, QWidget *parent)
     : QWidget(parent), m_appState(&appState), m_pages(new QStackedWidget(this))
 {
-    // 120 high; a transcript of four lines takes more, from the free space below rather than from
-    // its own last line.
-    setMinimumHeight(120);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 16, 0, 0);
@@ -79,7 +80,7 @@ OnboardingStatusArea::OnboardingStatusArea(AppState &appState, QWidget *parent)
 
     // Transcript.
     m_transcript = new ElidedLabel;
-    m_transcript->setMaximumLines(4);
+    m_transcript->setMaximumLines(kTranscriptLines);
     m_transcript->setAlignment(Qt::AlignCenter);
     QFont transcriptFont = Theme::font(TextStyle::Body);
     transcriptFont.setPixelSize(Theme::scaled(15));
@@ -109,6 +110,15 @@ OnboardingStatusArea::OnboardingStatusArea(AppState &appState, QWidget *parent)
     Theme::style(m_idleHint, TextStyle::Caption, Emphasis::Tertiary);
     m_pages->addWidget(column(idleCapsule, m_idleHint));
 
+    // 120 high, or what a transcript of four lines and "It works!" take where that is more: the
+    // room is kept from the start (the pages sit at its top and free space follows below), so the
+    // window has it before the first transcript arrives.
+    const int transcriptPage =
+        layout->contentsMargins().top() + heightForLines(m_transcript, kTranscriptLines) +
+        m_transcript->contentsMargins().top() + m_transcript->contentsMargins().bottom() +
+        kColumnSpacing + m_works->sizeHint().height();
+    setMinimumHeight(qMax(120, transcriptPage));
+
     connect(&appState, &AppState::stateChanged, this, &OnboardingStatusArea::refresh);
     connect(&appState, &AppState::transcriptionHistoryChanged, this,
             &OnboardingStatusArea::refresh);
@@ -122,7 +132,7 @@ QWidget *OnboardingStatusArea::column(QWidget *first, QWidget *second, bool stre
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(kColumnSpacing);
     if (stretchFirst)
         layout->addWidget(first);
     else

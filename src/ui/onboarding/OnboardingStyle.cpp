@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -67,6 +68,18 @@ QString OnboardingStyle::withBold(const QString &text)
                  QStringLiteral("<b>\\1</b>"));
     html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     return html;
+}
+
+int OnboardingStyle::neededHeight(const QWidget &step, int width)
+{
+    QLayout *layout = step.layout();
+    if (!layout)
+        return step.minimumSizeHint().height();
+    // What changed since the layout last ran counts too.
+    layout->invalidate();
+    // Wrapped lines take the height they need at this width, not at their narrowest.
+    return layout->hasHeightForWidth() ? layout->totalMinimumHeightForWidth(width)
+                                       : layout->totalMinimumSize().height();
 }
 
 } // namespace ui

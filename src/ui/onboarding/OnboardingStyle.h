@@ -23,6 +23,8 @@ public:
     static QWidget *divider();
     // "Hold **Fn** and say …": the text between double asterisks in bold, as rich text.
     static QString withBold(const QString &text);
+    // The height `step` needs at `width` for everything it shows now, wrapped lines included.
+    static int neededHeight(const QWidget &step, int width);
 };
 
 } // namespace ui

@@ -19,7 +19,7 @@ namespace ui {
 OnboardingTryItStep::OnboardingTryItStep(AppState &appState, QWidget *parent)
     : QWidget(parent), m_appState(&appState)
 {
-    setFixedSize(400, 480);
+    setFixedWidth(400);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -63,7 +63,30 @@ OnboardingTryItStep::OnboardingTryItStep(AppState &appState, QWidget *parent)
     });
     connect(&appState, &AppState::useFnKeyChanged, this, &OnboardingTryItStep::refresh);
     connect(&appState, &AppState::fnKeyAccessChanged, this, &OnboardingTryItStep::refresh);
+    measureTallestHeight();
     refresh();
+}
+
+void OnboardingTryItStep::measureTallestHeight()
+{
+    // Each look of the trigger choice in turn, before the step is first shown: the window keeps
+    // one height whichever trigger the user picks.
+    const auto measure = [this](bool useFnKey, const QString &conflict) {
+        m_fnConflict->setText(conflict);
+        m_fnConflict->setVisible(useFnKey);
+        m_recorder->setVisible(!useFnKey);
+        m_recorderHint->setVisible(!useFnKey);
+        m_tallestHeight = qMax(m_tallestHeight, OnboardingStyle::neededHeight(*this, width()));
+    };
+    measure(true, fnConflictText(true));
+    measure(true, fnConflictText(false));
+    measure(false, QString());
+}
+
+QString OnboardingTryItStep::fnConflictText(bool notPermitted)
+{
+    return notPermitted ? tr("Fn key can’t be read — join the “input” group, then log in again")
+                        : tr("No keyboard here reports an Fn key — choose Custom");
 }
 
 void OnboardingTryItStep::refresh()
@@ -75,10 +98,8 @@ void OnboardingTryItStep::refresh()
         useFnKey ? tr("Hold **Fn** and say “hello”") : tr("Hold your shortcut and say “hello”")));
     // Exactly when holding Fn cannot start anything here.
     m_fnConflict->setVisible(useFnKey && !m_appState->fnKeyAvailable());
-    m_fnConflict->setText(m_appState->fnKeyAccess() == platform::FnKeyAccess::notPermitted
-                              ? tr("Fn key can’t be read — join the “input” group, then log in "
-                                   "again")
-                              : tr("No keyboard here reports an Fn key — choose Custom"));
+    m_fnConflict->setText(
+        fnConflictText(m_appState->fnKeyAccess() == platform::FnKeyAccess::notPermitted));
     m_recorder->setVisible(!useFnKey);
     m_recorderHint->setVisible(!useFnKey);
 }

@@ -34,9 +34,14 @@ public:
     QLabel *recorderHint() const { return m_recorderHint; }
     OnboardingStatusArea *statusArea() const { return m_status; }
     QPushButton *finishButton() const { return m_finish; }
+    // The height the step needs at its width in the tallest of its looks, whichever trigger is
+    // chosen and whatever the status area shows.
+    int tallestHeight() const { return m_tallestHeight; }
 
 private:
     void refresh();
+    static QString fnConflictText(bool notPermitted);
+    void measureTallestHeight();
 
     QPointer<AppState> m_appState;
     QLabel *m_subtitle = nullptr;
@@ -46,6 +51,7 @@ private:
     QLabel *m_recorderHint = nullptr;
     OnboardingStatusArea *m_status = nullptr;
     QPushButton *m_finish = nullptr;
+    int m_tallestHeight = 0;
 };
 
 } // namespace ui

@@ -7,6 +7,7 @@
 #include "platform/Scheduler.h"
 #include "platform/Services.h"
 #include "platform/Workspace.h"
+#include "ui/kit/ScreenFit.h"
 #include "ui/kit/WindowFade.h"
 #include "ui/onboarding/OnboardingPanel.h"
 
@@ -102,10 +103,15 @@ void OnboardingWindowController::show(int retryCount)
         return;
     }
     if (QScreen *screen = m_screenProvider ? m_screenProvider() : nullptr) {
-        const QRectF visible = screen->availableGeometry();
-        const QRect frame = m_panel->frameGeometry();
-        m_panel->move(qRound(visible.center().x() - frame.width() * 0.5),
-                      qRound(visible.center().y() - frame.height() * 0.5));
+        const QRect visible = screen->availableGeometry();
+        // A screen too small for the window (a large scale factor) gets all of it that fits;
+        // the rest scrolls.
+        m_panel->fitInto(visible);
+        const QSize frame = ScreenFit::frameSize(*m_panel);
+        const QRectF area(visible);
+        const QPoint centred(qRound(area.center().x() - frame.width() * 0.5),
+                             qRound(area.center().y() - frame.height() * 0.5));
+        m_panel->move(ScreenFit::inside(QRect(centred, frame), visible));
         WindowFade::fadeIn(m_panel.get(), fadeInSeconds);
         m_panel->activateWindow();
         if (platform::Workspace *workspace = m_appState.services().workspace.get())

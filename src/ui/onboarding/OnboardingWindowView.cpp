@@ -39,21 +39,32 @@ void addSlide(QParallelAnimationGroup &group, QWidget *step, QPoint from, QPoint
 
 OnboardingWindowView::OnboardingWindowView(AppState &appState, bool permissionsOnly,
                                            QWidget *parent)
-    : QWidget(parent), m_appState(appState),
-      m_permissions(new OnboardingPermissionsStep(appState, permissionsOnly, this))
+    : QWidget(parent), m_permissions(new OnboardingPermissionsStep(appState, permissionsOnly, this))
 {
-    setFixedSize(400, 480);
+    // The try-it step is built with the window, hidden until "Continue": both steps then share
+    // one height, the design's or what a large desktop font needs, and the window keeps it.
+    if (!permissionsOnly) {
+        m_tryIt = new OnboardingTryItStep(appState, this);
+        m_tryIt->hide();
+    }
+    int height = qMax(designSize.height(), m_permissions->tallestHeight());
+    if (m_tryIt)
+        height = qMax(height, m_tryIt->tallestHeight());
+    setFixedSize(designSize.width(), height);
+    m_permissions->setFixedSize(size());
     m_permissions->move(0, 0);
+    if (m_tryIt)
+        m_tryIt->setFixedSize(size());
     connect(m_permissions, &OnboardingPermissionsStep::continueRequested, this,
             [this] { setShowTryIt(true); });
 }
 
 void OnboardingWindowView::setShowTryIt(bool show)
 {
-    if (show == m_showTryIt || !show)
+    if (show == m_showTryIt || !show || !m_tryIt)
         return;
     m_showTryIt = true;
-    m_tryIt = new OnboardingTryItStep(m_appState, this);
+    m_tryIt->move(width(), 0);
     m_tryIt->show();
     // The focus goes with the step: left on the hidden "Continue", it would pass to the trigger
     // picker, and the Enter that follows the one that continued would switch the trigger.

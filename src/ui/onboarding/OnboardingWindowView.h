@@ -11,25 +11,27 @@ namespace ui {
 class OnboardingPermissionsStep;
 class OnboardingTryItStep;
 
-// The whole content of the onboarding window, 400 × 480: the permissions step, then (full
-// onboarding only, after "Continue") the try-it step, sliding in from the trailing edge while
-// the permissions step leaves by the leading one. There is no way back.
+// The whole content of the onboarding window, 400 × 480 (taller where a large desktop font needs
+// it): the permissions step, then (full onboarding only, after "Continue") the try-it step,
+// sliding in from the trailing edge while the permissions step leaves by the leading one. There
+// is no way back.
 class OnboardingWindowView final : public QWidget
 {
     Q_OBJECT
 
 public:
+    static constexpr QSize designSize{400, 480};
+
     OnboardingWindowView(AppState &appState, bool permissionsOnly, QWidget *parent = nullptr);
 
     bool showTryIt() const { return m_showTryIt; }
     void setShowTryIt(bool show);
 
     OnboardingPermissionsStep *permissionsStep() const { return m_permissions; }
-    // Built when first shown.
+    // Hidden until shown; none in permissions-only mode.
     OnboardingTryItStep *tryItStep() const { return m_tryIt; }
 
 private:
-    AppState &m_appState;
     bool m_showTryIt = false;
     OnboardingPermissionsStep *m_permissions = nullptr;
     OnboardingTryItStep *m_tryIt = nullptr;

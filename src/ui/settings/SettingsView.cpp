@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/settings/SettingsView.h"
 
+#include "ui/kit/FittingScrollArea.h"
+#include "ui/kit/ScreenFit.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Theme.h"
 #include "ui/kit/WindowKeys.h"
@@ -26,16 +28,36 @@ SettingsView::SettingsView(AppState &appState, UpdaterManager &updaterManager,
     : QWidget(parent), m_appState(appState), m_updaterManager(updaterManager), m_services(services),
       m_makeInputTab(std::move(makeInputTab))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_tabs = new QTabWidget(this);
+    m_page = new QWidget;
+    auto *pageLayout = new QVBoxLayout(m_page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_tabs = new QTabWidget(m_page);
     m_tabs->setDocumentMode(true);
     // Every title whole, never behind scroll arrows: the window grows instead.
     m_tabs->tabBar()->setUsesScrollButtons(false);
     m_tabs->tabBar()->setElideMode(Qt::ElideNone);
-    layout->addWidget(m_tabs);
+    pageLayout->addWidget(m_tabs);
+    m_scrollArea = new FittingScrollArea(m_page, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scrollArea);
+    // As large as the page, or as much of it as the screen has room for; never resizable.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     buildTabs();
     WindowKeys::install(this, WindowKeys::Closing::OnEscapeAndCloseShortcut);
+}
+
+void SettingsView::openOn(const QScreen &screen)
+{
+    const QRect available = screen.availableGeometry();
+    m_scrollArea->fitWindowInto(available);
+    const QSize frame = ScreenFit::frameSize(*this);
+    // Centred the first time; afterwards where the user left it, as far as it still fits.
+    QRect wanted(pos(), frame);
+    if (!m_placed || !available.intersects(wanted))
+        wanted.moveCenter(available.center());
+    m_placed = true;
+    move(ScreenFit::inside(wanted, available));
 }
 
 QSize SettingsView::fittingSize() const
@@ -98,7 +120,7 @@ void SettingsView::buildTabs()
             m_tabs->setTabIcon(i, Symbols::icon(symbols.at(i), color));
     });
     m_tabs->setCurrentIndex(0);
-    setFixedSize(fittingSize());
+    m_page->setFixedSize(fittingSize());
 }
 
 } // namespace ui

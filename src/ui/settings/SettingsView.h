@@ -6,6 +6,7 @@
 #include <functional>
 
 class AppState;
+class QScreen;
 class QTabWidget;
 class UpdaterManager;
 
@@ -15,10 +16,13 @@ struct Services;
 
 namespace ui {
 
+class FittingScrollArea;
+
 // The settings window's content: five tabs (General, Input, Vocabulary, Permissions, What's New)
-// in a fixed 560 × 520 page, wider or taller where a large desktop font needs it. The tabs are
-// built afresh each time the window opens again after a close, so it opens on the first tab with
-// nothing left open and the changelog read anew.
+// in a fixed 560 × 520 page, wider or taller where a large desktop font needs it; on a screen
+// too small for the page (a scale factor) the window shows what fits and scrolls the rest. The tabs
+// are built afresh each time the window opens again after a close, so it opens on the first tab
+// with nothing left open and the changelog read anew.
 class SettingsView final : public QWidget
 {
     Q_OBJECT
@@ -34,6 +38,9 @@ public:
                  InputTabFactory makeInputTab, QWidget *parent = nullptr);
 
     QTabWidget &tabs() const { return *m_tabs; }
+    FittingScrollArea &scrollArea() const { return *m_scrollArea; }
+    // Fits the window into `screen`'s area free of panels, centred there the first time.
+    void openOn(const QScreen &screen);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -48,8 +55,11 @@ private:
     UpdaterManager &m_updaterManager;
     platform::Services &m_services;
     InputTabFactory m_makeInputTab;
+    QWidget *m_page;
     QTabWidget *m_tabs;
+    FittingScrollArea *m_scrollArea;
     bool m_closedSinceBuilt = false;
+    bool m_placed = false;
 };
 
 } // namespace ui

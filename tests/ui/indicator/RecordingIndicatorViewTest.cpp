@@ -6,8 +6,10 @@
 #include "ui/kit/FrameClock.h"
 
 #include "engine/AppStateFixture.h"
+#include "ui/LayoutChecks.h"
 #include "ui/RenderOutput.h"
 
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -228,4 +230,48 @@ TEST_F(IndicatorRenders, EachStateOfTheCapsule)
     EXPECT_GE(notice, 30);
     EXPECT_GE(noticeWidth, 50);
     EXPECT_LT(whiteRuns(image, content(), 19), 24);
+}
+
+// At 13 and 14 pt desktop fonts the notice's text is larger than the design's 90-wide content:
+// the capsule (and its panel) widen so the cross and "Too short" lie whole on its dark fill, none
+// of it over the desktop.
+TEST_F(IndicatorRenders, AtLargeDesktopFontsTheNoticeLiesWholeInItsCapsule)
+{
+    app->setShowDiscardedFlash(true);
+    const int desktopLightness = kDesktop.lightness();
+    for (const int points : {13, 14}) {
+        SCOPED_TRACE(points);
+        const testsupport::DesktopFont desktopFont(points);
+        desktop.setFixedSize(view->sizeHint());
+        view->setGeometry(QRect(QPoint(0, 0), view->sizeHint()));
+        const QImage image = settleAndSave(QStringLiteral("indicator-too-short-%1pt").arg(points));
+        const QRectF capsule = view->capsuleRect(now);
+        EXPECT_TRUE(QRectF(view->rect()).contains(capsule));
+        // The notice keeps the capsule's insets, as the bars do: on the dark fill nothing light
+        // lies between the content and the capsule's edge, and beyond the edge nothing is
+        // lighter than the desktop.
+        QPainterPath outer;
+        const QRectF edge = capsule.adjusted(-1, -1, 1, 1);
+        outer.addRoundedRect(edge, edge.height() / 2, edge.height() / 2);
+        QPainterPath inner;
+        const QRectF fill = capsule.adjusted(1, 1, -1, -1);
+        inner.addRoundedRect(fill, fill.height() / 2, fill.height() / 2);
+        const QRect inset = content().adjusted(-1, -1, 1, 1);
+        int spilled = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int lightness = QColor(image.pixel(x, y)).lightness();
+                const QPointF centre(x + 0.5, y + 0.5);
+                // The one-pixel ring of the capsule's antialiased edge is neither.
+                if (inner.contains(centre))
+                    spilled += !inset.contains(x, y) && lightness > 140;
+                else if (!outer.contains(centre))
+                    spilled += lightness > desktopLightness + 8;
+            }
+        }
+        EXPECT_EQ(spilled, 0);
+        const auto [notice, noticeWidth] = whitePixels(image, content());
+        EXPECT_GE(notice, 30);
+        EXPECT_GE(noticeWidth, 60);
+    }
 }

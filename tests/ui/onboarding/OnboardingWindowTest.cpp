@@ -242,21 +242,54 @@ TEST_F(OnboardingWindowTest, TryItFollowsARealDictationWithoutPastingAndSwitches
     render(*controller.panel(), QStringLiteral("onboarding-try-it-recording-shortcut"));
 }
 
-// A 12 pt desktop font, the window's texts grown with it: each step still fits the 400 × 480
-// window.
-TEST_F(OnboardingWindowTest, AtALargeDesktopFontBothStepsFit)
+// Desktop fonts of 12 to 14 pt (GNOME's "Large Text" is about 13.75), the window's texts grown
+// with them: each step fits the window, which is taller where the font needs it, and a transcript
+// of four lines shows whole above "It works!" and "Finish Setup".
+TEST_F(OnboardingWindowTest, AtLargeDesktopFontsBothStepsAndAFourLineTranscriptFit)
 {
-    const testsupport::DesktopFont desktopFont(12);
     permissions->microphone = false;
     permissions->trusted = false;
+    // As on a desktop where the Fn key cannot be read: the try-it step says so in two lines.
+    monitors->setFnKeyAccess(platform::FnKeyAccess::notPermitted);
     create();
-    auto &controller = open(false);
-    render(*controller.panel(), QStringLiteral("onboarding-12pt-permissions"));
-    EXPECT_EQ(testsupport::cutWidgets(*controller.panel()).join(u'\n').toStdString(), "");
-    view(controller).setShowTryIt(true);
-    ASSERT_TRUE(stepChanged(view(controller)));
-    render(*controller.panel(), QStringLiteral("onboarding-12pt-try-it"));
-    EXPECT_EQ(testsupport::cutWidgets(*controller.panel()).join(u'\n').toStdString(), "");
+    for (const int points : {12, 13, 14}) {
+        SCOPED_TRACE(points);
+        const testsupport::DesktopFont desktopFont(points);
+        auto &controller = open(false);
+        const QString prefix = QStringLiteral("onboarding-%1pt-").arg(points);
+        render(*controller.panel(), prefix + QStringLiteral("permissions"));
+        EXPECT_EQ(testsupport::cutWidgets(*controller.panel()).join(u'\n').toStdString(), "");
+        const int height = controller.panel()->height();
+        EXPECT_GE(height, 480);
+        view(controller).setShowTryIt(true);
+        ASSERT_TRUE(stepChanged(view(controller)));
+        render(*controller.panel(), prefix + QStringLiteral("try-it"));
+        EXPECT_EQ(testsupport::cutWidgets(*controller.panel()).join(u'\n').toStdString(), "");
+
+        ui::OnboardingTryItStep &tryIt = *view(controller).tryItStep();
+        EXPECT_TRUE(shown(tryIt.fnConflictHint()));
+        ui::OnboardingStatusArea &status = *tryIt.statusArea();
+        app->addToHistory(QStringLiteral(
+            "Hello and welcome, this is a rather long first dictation that goes on well past "
+            "what the little bubble can hold, so that it is cut after the fourth line."));
+        render(*controller.panel(), prefix + QStringLiteral("try-it-works"));
+        ASSERT_EQ(status.page(), Page::Transcript);
+        ui::ElidedLabel &bubble = *status.transcriptLabel();
+        EXPECT_EQ(bubble.shownLines().size(), 4);
+        EXPECT_EQ(testsupport::cutWidgets(*controller.panel()).join(u'\n').toStdString(), "");
+        EXPECT_GE(bubble.height(), 4 * bubble.fontMetrics().lineSpacing() + 24);
+        const auto inPanel = [&controller](const QWidget &widget) {
+            return QRect(widget.mapTo(controller.panel(), QPoint(0, 0)), widget.size());
+        };
+        QLabel &works = *status.worksLabel();
+        EXPECT_EQ(works.visibleRegion().boundingRect(), works.rect());
+        EXPECT_GT(inPanel(works).top(), inPanel(bubble).bottom());
+        EXPECT_LT(inPanel(works).bottom(), inPanel(*tryIt.finishButton()).top());
+        // The window kept its height through the step change and the transcript.
+        EXPECT_EQ(controller.panel()->height(), height);
+        app->setOnboardingWindow(nullptr);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(OnboardingWindowTest, ALongTranscriptShowsFourWholeLinesThenAnEllipsis)

@@ -89,15 +89,15 @@ TEST_F(Settings, FiveTabsInOrderRenderedInALightAndADarkPalette)
     renderTabs(QStringLiteral("settings-dark-"));
 }
 
-// GNOME's 11 pt desktop font and a 12 pt one: the window's texts grow with it, and the window
-// grows to fit its tab titles and every tab's content, still within a 1366 × 768 screen under a
-// title bar and a panel.
+// GNOME's 11 pt desktop font and larger ones up to 14 pt: the window's texts grow with it, and
+// the window grows to fit its tab titles and every tab's content, still within a 1366 × 768
+// screen under a title bar and a panel.
 TEST_F(Settings, AtLargerDesktopFontsEveryTitleIsWholeAndNothingIsCut)
 {
     defaults->setString(QStringLiteral("prompt"), QStringLiteral("Parlovox, whisper.cpp, Qt"));
     permissions->trusted = false;
     create();
-    for (const int points : {11, 12}) {
+    for (const int points : {11, 12, 13, 14}) {
         SCOPED_TRACE(points);
         const testsupport::DesktopFont desktopFont(points);
         open();
