@@ -5,8 +5,8 @@
 #include "platform/Scheduler.h"
 #include "platform/Services.h"
 #include "platform/WindowSystem.h"
-#include "ui/kit/WindowKeys.h"
 #include "ui/kit/FittingScrollArea.h"
+#include "ui/kit/WindowKeys.h"
 #include "ui/menubar/MenuBarView.h"
 
 #include <QCursor>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/onboarding/OnboardingPanel.h"
 
-#include "ui/kit/WindowKeys.h"
 #include "ui/kit/FittingScrollArea.h"
+#include "ui/kit/WindowKeys.h"
 #include "ui/onboarding/OnboardingWindowView.h"
 
 #include <QEvent>
