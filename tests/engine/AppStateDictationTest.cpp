@@ -638,3 +638,36 @@ TEST(AppStateErrors, OnlyClientStatusesAreNotWorthRetrying)
     EXPECT_EQ(DescribedError::describe(std::make_exception_ptr(42)),
               QStringLiteral("Unknown error"));
 }
+
+// Statuses that say "later" or "fix the settings" keep the recording for a retry, as a typing
+// error in the server URL does, and show the server's own words; those that refuse the audio
+// itself delete it.
+TEST_F(AppStateDictation, OnlyStatusesThatRefuseTheAudioItselfDeleteTheRecording)
+{
+    createDictating();
+    const QList<int> kept = {401, 403, 404, 408, 425, 429};
+    const QList<int> refused = {400, 413, 415, 422};
+    int pending = 0;
+    for (const int status : kept + refused) {
+        SCOPED_TRACE(status);
+        const QByteArray words = "the server says " + QByteArray::number(status);
+        server.enqueue(HttpReply::text(status, words), "/inference");
+        dictate(1.0);
+        ASSERT_TRUE(waitUntilSettled());
+        EXPECT_EQ(
+            app->state(),
+            RecordingState::error(
+                QStringLiteral("Server error %1: %2").arg(status).arg(QString::fromUtf8(words))));
+        const bool keeps = kept.contains(status);
+        pending += keeps ? 1 : 0;
+        EXPECT_EQ(app->retryQueueManager()->pendingCount(), pending);
+        // The last file made is the next recording, prepared.
+        const QStringList made = audio->createdPaths();
+        const QString recording = made.at(made.size() - 2);
+        EXPECT_EQ(
+            QFile::exists(pendingDirectory() + QLatin1Char('/') + QFileInfo(recording).fileName()),
+            keeps);
+        EXPECT_FALSE(QFile::exists(recording));
+        scheduler->advance(3.0);
+    }
+}
