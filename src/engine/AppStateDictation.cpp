@@ -272,8 +272,7 @@ void AppState::completeTranscript(const QString &filePath, const QString &text, 
     m_soundManager->playStopSound();
     // Logged and removed as one step: a kill in between must neither lose the transcript nor
     // leave the recording for the next start to transcribe once more.
-    RecordingRelease::logAndRemove(*m_logger, filePath,
-                                   [&] { m_logger->logSuccess(text, durationMs); });
+    releaseRecording(filePath, m_logger->successRecord(text, durationMs));
     if (pastes && !pasted) {
         // The transcript stays on the clipboard, in the history and in the log.
         setState(RecordingState::error(kPasteFailed));
@@ -287,12 +286,11 @@ void AppState::finishWithFailure(const QString &filePath, const std::exception_p
 {
     const QString reason = DescribedError::describe(error);
     const bool retryable = isRetryableError(error);
-    const auto logFailure = [&] { m_logger->logFailure(reason, durationMs); };
     // A rejected recording is given up with its record, so no later start uploads it again.
     if (retryable)
-        logFailure();
+        m_logger->logFailure(reason, durationMs);
     else
-        RecordingRelease::logAndRemove(*m_logger, filePath, logFailure);
+        releaseRecording(filePath, m_logger->failureRecord(reason, durationMs));
     m_services.crashReporter->captureError(
         reason, QStringLiteral("transcription"),
         QVariantMap{
@@ -319,6 +317,15 @@ void AppState::finishWithFailure(const QString &filePath, const std::exception_p
         setState(RecordingState::error(reason));
     }
     scheduleErrorReset();
+}
+
+void AppState::releaseRecording(const QString &filePath, const QByteArray &record)
+{
+    // Not delivered until logged: the next start recovers it, and the retry that transcribes it
+    // again logs it and pastes nothing, so nothing is pasted twice.
+    if (!RecordingRelease::logAndRemove(*m_logger, filePath, record))
+        qCCritical(lcAppState, "[AppState] Kept %s for the next start: its record was not logged",
+                   qUtf8Printable(filePath));
 }
 
 void AppState::scheduleErrorReset()

@@ -32,7 +32,7 @@ protected:
     }
     QStringList temporaryRecordings() const
     {
-        return QDir(home(QStringLiteral("runtime/parlovox")))
+        return QDir(home(QStringLiteral(".local/share/Parlovox/recordings")))
             .entryList({QStringLiteral("parlovox-*.wav")});
     }
 };
@@ -48,16 +48,16 @@ TEST_F(SecondCopyE2ETest, ASecondCopyTouchesNothingAndAQuitLeavesNoRecordingBehi
     const auto onlyAPreparedRecording = [&] {
         const QStringList names = temporaryRecordings();
         return names.size() == 1 &&
-               QFileInfo(home(QStringLiteral("runtime/parlovox/")) + names[0]).size() ==
-                   e2e::kWavHeaderBytes;
+               QFileInfo(home(QStringLiteral(".local/share/Parlovox/recordings/")) + names[0])
+                       .size() == e2e::kWavHeaderBytes;
     };
     ASSERT_TRUE(testsupport::waitUntil(onlyAPreparedRecording, 10000))
         << qPrintable(m_parlovox.output());
     testsupport::waitUntil([] { return false; }, 1000);
     ASSERT_TRUE(onlyAPreparedRecording());
     // What the first copy is uploading now, as a second copy's start-up would find it.
-    const QString uploading =
-        home(QStringLiteral("runtime/parlovox/parlovox-0A1B2C3D-0000-4000-8000-00000000000A.wav"));
+    const QString uploading = home(QStringLiteral(
+        ".local/share/Parlovox/recordings/parlovox-0A1B2C3D-0000-4000-8000-00000000000A.wav"));
     QFile recording(uploading);
     ASSERT_TRUE(recording.open(QIODevice::WriteOnly));
     recording.write(QByteArray(e2e::kWavHeaderBytes + e2e::kRecordingBytesPerSecond, 'a'));
