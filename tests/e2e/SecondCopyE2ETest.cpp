@@ -74,6 +74,23 @@ TEST_F(SecondCopyE2ETest, ASecondCopyTouchesNothingAndAQuitLeavesNoRecordingBehi
     EXPECT_EQ(homeFiles(), before);
     EXPECT_TRUE(m_parlovox.isRunning());
 
+    // Nor one started in another session of the user, which shares the recordings folder.
+    QProcessEnvironment otherSession = freshEnvironment();
+    const QString otherRuntime = home(QStringLiteral("other-runtime"));
+    ASSERT_TRUE(QDir().mkpath(otherRuntime));
+    ASSERT_TRUE(QFile::setPermissions(
+        otherRuntime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    otherSession.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime);
+    e2e::ProgramUnderTest third;
+    ASSERT_TRUE(third.start(QStringLiteral(PARLOVOX_PROGRAM), {}, otherSession));
+    ASSERT_TRUE(third.waitForLine("Parlovox is already running in another session.", 10000))
+        << qPrintable(third.output());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !third.isRunning(); }, 5000));
+    QMap<QString, QByteArray> after = homeFiles();
+    after.remove(otherRuntime + QStringLiteral("/parlovox.lock"));
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(m_parlovox.isRunning());
+
     // A clean quit takes its prepared recording along; the one it was given stays for later.
     m_parlovox.stop();
     EXPECT_EQ(temporaryRecordings(), QStringList{QFileInfo(uploading).fileName()});
