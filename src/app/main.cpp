@@ -29,6 +29,19 @@ int main(int argc, char *argv[])
     if (instanceLock.status() == InstanceLock::Status::unavailable)
         qCCritical(lcApp, "[App] Cannot lock %s (%s); starting without the single-copy check",
                    qUtf8Printable(lockPath), qUtf8Printable(instanceLock.errorString()));
+    // The recordings folder is the user's, whatever the session: a copy started in another
+    // session would recover the recordings this one is making and uploading.
+    const QString userLockPath = InstanceLock::userFilePath();
+    const InstanceLock userLock(userLockPath);
+    if (userLock.status() == InstanceLock::Status::heldElsewhere) {
+        std::fputs("Parlovox is already running in another session.\n", stderr);
+        std::fflush(stderr);
+        qCCritical(lcApp, "[App] Another Parlovox holds %s; exiting", qUtf8Printable(userLockPath));
+        return 1;
+    }
+    if (userLock.status() == InstanceLock::Status::unavailable)
+        qCCritical(lcApp, "[App] Cannot lock %s (%s); starting without the single-copy check",
+                   qUtf8Printable(userLockPath), qUtf8Printable(userLock.errorString()));
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Parlovox"));

@@ -9,7 +9,6 @@
 #include "engine/HttpClient.h"
 #include "engine/OnboardingPresenter.h"
 #include "engine/PasteManager.h"
-#include "engine/RecordingRelease.h"
 #include "engine/RetryQueueManager.h"
 #include "engine/SoundManager.h"
 #include "engine/TranscriptionLogger.h"
@@ -121,8 +120,7 @@ AppState::~AppState()
     // Transcribed, only not pasted yet: kept in the log, and not transcribed again next time.
     if (m_awaitingPaste) {
         const AwaitingPaste &paste = *m_awaitingPaste;
-        RecordingRelease::logAndRemove(*m_logger, paste.filePath,
-                                       [&] { m_logger->logSuccess(paste.text, paste.durationMs); });
+        releaseRecording(paste.filePath, m_logger->successRecord(paste.text, paste.durationMs));
     }
 }
 

@@ -232,10 +232,12 @@ private:
     void loadSeedDefaults();
     void createRetryQueue();
     void setHistoryIndex(qint64 index);
+    // The recordings folder, then those an earlier version recorded into that still exist.
+    QStringList recordingFolders() const;
     // Settles what a kill left while a recording was being given up (see RecordingRelease).
     void settleReleasedRecordings();
-    // Hands the temporary recordings of earlier runs that hold audio to the retry queue and
-    // removes the others.
+    // Hands the recordings of earlier runs that hold audio to the retry queue and removes the
+    // others.
     void recoverStaleRecordings();
     // Creates the onboarding window (or the permissions-only one) through its factory and shows it.
     void openOnboardingWindow(bool permissionsOnly);
@@ -251,6 +253,9 @@ private:
                             bool pastes);
     void finishWithFailure(const QString &filePath, const std::exception_ptr &error,
                            qint64 durationMs);
+    // Logs `record` and removes the recording, or keeps it for the next start when the record
+    // could not be written.
+    void releaseRecording(const QString &filePath, const QByteArray &record);
     void scheduleErrorReset();
 
     platform::Services &m_services;

@@ -37,8 +37,26 @@ const QString kPasteFailed =
 const QString kNotQueued = QStringLiteral("Recording could not be queued for retry: %1");
 const QString kRecordingFailed = QStringLiteral("Recording failed: %1");
 
-// A server URL that cannot be used: the upload never left, and only the user can help.
-bool isNotAServer(const std::exception_ptr &error)
+// Statuses that say "later" or "fix the settings" (a login, a wrong secret or path, a request
+// that took too long, too many requests), not that the audio itself was refused.
+bool isWorthKeeping(int statusCode)
+{
+    switch (statusCode) {
+    case 401:
+    case 403:
+    case 404:
+    case 408:
+    case 425:
+    case 429:
+        return true;
+    default:
+        return statusCode > 499;
+    }
+}
+
+// A server URL that cannot be used, or a server that turned the upload away for now: the user
+// must hear its own words, not only that the recording waits.
+bool needsTheUsersAttention(const std::exception_ptr &error)
 {
     if (!error)
         return false;
@@ -46,6 +64,8 @@ bool isNotAServer(const std::exception_ptr &error)
         std::rethrow_exception(error);
     } catch (const TransportError &e) {
         return e.kind() == TransportError::Kind::notAServer;
+    } catch (const TranscriptionError &e) {
+        return e.kind() == TranscriptionError::Kind::serverError && e.statusCode() < 500;
     } catch (...) {
         return false;
     }
@@ -252,8 +272,7 @@ void AppState::completeTranscript(const QString &filePath, const QString &text, 
     m_soundManager->playStopSound();
     // Logged and removed as one step: a kill in between must neither lose the transcript nor
     // leave the recording for the next start to transcribe once more.
-    RecordingRelease::logAndRemove(*m_logger, filePath,
-                                   [&] { m_logger->logSuccess(text, durationMs); });
+    releaseRecording(filePath, m_logger->successRecord(text, durationMs));
     if (pastes && !pasted) {
         // The transcript stays on the clipboard, in the history and in the log.
         setState(RecordingState::error(kPasteFailed));
@@ -267,12 +286,11 @@ void AppState::finishWithFailure(const QString &filePath, const std::exception_p
 {
     const QString reason = DescribedError::describe(error);
     const bool retryable = isRetryableError(error);
-    const auto logFailure = [&] { m_logger->logFailure(reason, durationMs); };
     // A rejected recording is given up with its record, so no later start uploads it again.
     if (retryable)
-        logFailure();
+        m_logger->logFailure(reason, durationMs);
     else
-        RecordingRelease::logAndRemove(*m_logger, filePath, logFailure);
+        releaseRecording(filePath, m_logger->failureRecord(reason, durationMs));
     m_services.crashReporter->captureError(
         reason, QStringLiteral("transcription"),
         QVariantMap{
@@ -287,17 +305,27 @@ void AppState::finishWithFailure(const QString &filePath, const std::exception_p
             // The queue could not keep the file (it logged why): the recording is left in place
             // for the next start to recover, and the user must hear that it is not safe yet.
             setState(RecordingState::error(kNotQueued.arg(reason)));
-        } else if (!isNotAServer(error)) {
+        } else if (!needsTheUsersAttention(error)) {
             setState(RecordingState::error(QStringLiteral("Queued for retry (%1 pending)")
                                                .arg(m_retryQueueManager->pendingCount())));
         } else {
-            // Kept for when the server URL is fixed, but the user must hear that it is wrong.
+            // Kept for when the settings are fixed or the server takes it, but the user must
+            // hear what is wrong.
             setState(RecordingState::error(reason));
         }
     } else {
         setState(RecordingState::error(reason));
     }
     scheduleErrorReset();
+}
+
+void AppState::releaseRecording(const QString &filePath, const QByteArray &record)
+{
+    // Not delivered until logged: the next start recovers it, and the retry that transcribes it
+    // again logs it and pastes nothing, so nothing is pasted twice.
+    if (!RecordingRelease::logAndRemove(*m_logger, filePath, record))
+        qCCritical(lcAppState, "[AppState] Kept %s for the next start: its record was not logged",
+                   qUtf8Printable(filePath));
 }
 
 void AppState::scheduleErrorReset()
@@ -326,7 +354,7 @@ bool AppState::isRetryableError(const std::exception_ptr &error)
         case TranscriptionError::Kind::invalidResponse:
             return true;
         case TranscriptionError::Kind::serverError:
-            return e.statusCode() > 499;
+            return isWorthKeeping(e.statusCode());
         }
         return true;
     } catch (...) {

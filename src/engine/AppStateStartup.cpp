@@ -16,6 +16,7 @@
 #include "platform/Scheduler.h"
 #include "platform/Services.h"
 
+#include <QDir>
 #include <QPointer>
 
 namespace {
@@ -99,27 +100,47 @@ void AppState::lateInit()
     }
 }
 
+QStringList AppState::recordingFolders() const
+{
+    // Those an earlier version recorded into too: what it left there is settled and recovered
+    // once, with the same checks, and leaves nothing behind to be recovered again.
+    return QStringList{m_services.paths->temporaryDirectory()} +
+           m_services.paths->earlierTemporaryDirectories();
+}
+
 void AppState::settleReleasedRecordings()
 {
-    // Before the recovery: a recording whose record did not reach the log is recovered with the
-    // others, one whose record did must not be.
-    const QStringList logged =
-        RecordingRelease::settle(*m_logger, m_services.paths->temporaryDirectory());
-    for (const QString &name : logged)
-        qCInfo(lcAppState, "[AppState] Removed %s, whose record was already logged",
-               qUtf8Printable(name));
+    // Before the recovery, and before anything new can be logged: a recording whose record did
+    // not reach the log is recovered with the others, one whose record did must not be.
+    for (const QString &folder : recordingFolders()) {
+        const RecordingRelease::Settled settled = RecordingRelease::settle(*m_logger, folder);
+        for (const QString &name : settled.logged)
+            qCInfo(lcAppState, "[AppState] Removed %s, whose record was already logged",
+                   qUtf8Printable(name));
+        for (const QString &path : settled.foreign)
+            qCCritical(lcAppState, "[AppState] Left %s alone: it belongs to another user",
+                       qUtf8Printable(path));
+    }
 }
 
 void AppState::recoverStaleRecordings()
 {
     // A recording that holds audio was never delivered: an earlier run was killed while it
     // recorded or uploaded, or the queue could not keep it then.
-    const QStringList recordings = StaleRecordings::recover(
-        *m_services.paths, AudioRecorder::largestRecordingBytes(m_maxRecordingDuration));
-    for (const QString &path : recordings) {
-        if (!m_retryQueueManager->enqueue(path, RetryQueueStore::recoveredReason))
-            qCCritical(lcAppState, "[AppState] Left %s in place: the retry queue cannot keep it",
-                       qUtf8Printable(path));
+    const qint64 largestBytes = AudioRecorder::largestRecordingBytes(m_maxRecordingDuration);
+    const QStringList folders = recordingFolders();
+    for (const QString &folder : folders) {
+        for (const QString &path : StaleRecordings::recover(folder, largestBytes)) {
+            if (!m_retryQueueManager->enqueue(path, RetryQueueStore::recoveredReason))
+                qCCritical(lcAppState,
+                           "[AppState] Left %s in place: the retry queue cannot keep it",
+                           qUtf8Printable(path));
+        }
+    }
+    // An earlier version's folder, emptied, is not looked into again.
+    for (const QString &folder : folders.mid(1)) {
+        QDir(folder).rmdir(QStringLiteral("recovered"));
+        QDir().rmdir(folder);
     }
 }
 

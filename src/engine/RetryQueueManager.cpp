@@ -47,11 +47,16 @@ QString RetryQueueManager::wavPath(const PendingTranscription &entry) const
 void RetryQueueManager::loadManifest()
 {
     // Entries whose record was logged before a kill are done; the others find their file again.
-    const QStringList logged = RecordingRelease::settle(m_logger, m_store.pendingDirectory());
-    for (const QString &name : logged)
+    const RecordingRelease::Settled settled =
+        RecordingRelease::settle(m_logger, m_store.pendingDirectory());
+    for (const QString &name : settled.logged)
         qCInfo(lcRetryQueue).noquote()
             << QStringLiteral("[RetryQueue] Removed %1, whose record was already logged").arg(name);
-    RetryQueueStore::Loaded loaded = m_store.load(QSet<QString>(logged.cbegin(), logged.cend()));
+    for (const QString &path : settled.foreign)
+        qCCritical(lcRetryQueue).noquote()
+            << QStringLiteral("[RetryQueue] Left %1 alone: it belongs to another user").arg(path);
+    RetryQueueStore::Loaded loaded =
+        m_store.load(QSet<QString>(settled.logged.cbegin(), settled.logged.cend()));
     m_items = std::move(loaded.items);
     if (loaded.changed)
         saveManifest();
@@ -144,29 +149,34 @@ bool RetryQueueManager::isDue(const PendingTranscription &entry) const
     return waited >= backoffSeconds(entry.retryCount);
 }
 
-void RetryQueueManager::dropExhausted(const PendingTranscription &entry)
+bool RetryQueueManager::dropExhausted(const PendingTranscription &entry)
 {
     qCCritical(lcRetryQueue).noquote()
         << QStringLiteral("[RetryQueue] Dropping %1 after %2 retries")
                .arg(entry.wavFilename, QString::number(entry.retryCount));
-    RecordingRelease::logAndRemove(m_logger, wavPath(entry), [&] {
-        m_logger.logFailure(QStringLiteral("Retry exhausted after %1 attempts: %2")
-                                .arg(QString::number(entry.retryCount), entry.failureReason),
-                            0);
-    });
+    const QByteArray record =
+        m_logger.failureRecord(QStringLiteral("Retry exhausted after %1 attempts: %2")
+                                   .arg(QString::number(entry.retryCount), entry.failureReason),
+                               0);
+    // Given up only with its record: without it, nothing would tell the user it was ever said.
+    if (!RecordingRelease::logAndRemove(m_logger, wavPath(entry), record))
+        return false;
     m_crashReporter.captureMessage(
         QStringLiteral("Retry queue exhausted"), platform::CrashReporter::Level::Warning,
         QStringLiteral("retry"),
         QVariantMap{{QStringLiteral("retry_count"), entry.retryCount},
                     {QStringLiteral("failure_reason"), entry.failureReason}});
+    return true;
 }
 
-void RetryQueueManager::countFailure(const QUuid &id)
+void RetryQueueManager::countFailure(const QUuid &id, bool mayExhaust)
 {
     // The entry in the live list, not the run's snapshot; the enqueue's reason stays.
     for (PendingTranscription &item : m_items) {
         if (item.id == id) {
-            item.retryCount += 1;
+            // Not given up for a log that cannot be written: the server did its part.
+            if (mayExhaust || item.retryCount < maxRetries - 1)
+                item.retryCount += 1;
             item.failedAt = m_scheduler.now();
             return;
         }
@@ -183,7 +193,9 @@ QCoro::Task<> RetryQueueManager::retryAll()
 
     for (const PendingTranscription &entry : snapshot) {
         if (entry.retryCount >= maxRetries) {
-            dropExhausted(entry);
+            // The log cannot be written: neither can the records of the entries after it.
+            if (!dropExhausted(entry))
+                break;
             removed.insert(entry.id);
             continue;
         }
@@ -217,14 +229,21 @@ QCoro::Task<> RetryQueueManager::retryAll()
             co_return;
 
         if (!text) {
-            countFailure(entry.id);
+            countFailure(entry.id, true);
             qCInfo(lcRetryQueue).noquote() << QStringLiteral("[RetryQueue] Retry failed for %1: %2")
                                                   .arg(entry.wavFilename, failure);
             break;
         }
 
         // Logged and removed as one step, so a kill in between does not retry it once more.
-        RecordingRelease::logAndRemove(m_logger, path, [&] { m_logger.logSuccess(*text, 0); });
+        // Not delivered until logged: it stays queued, unseen, and is transcribed again later.
+        if (!RecordingRelease::logAndRemove(m_logger, path, m_logger.successRecord(*text, 0))) {
+            countFailure(entry.id, false);
+            qCInfo(lcRetryQueue).noquote()
+                << QStringLiteral("[RetryQueue] Retry failed for %1: %2")
+                       .arg(entry.wavFilename, QStringLiteral("its record could not be written"));
+            break;
+        }
         removed.insert(entry.id);
         qCInfo(lcRetryQueue).noquote()
             << QStringLiteral("[RetryQueue] Retry succeeded for %1").arg(entry.wavFilename);

@@ -95,10 +95,12 @@ private:
     QCoro::Task<> retryAll();
     // Whether an entry's back-off after its last failure is over.
     bool isDue(const PendingTranscription &entry) const;
-    // Gives up on an entry retried too often: logs it, records it and reports it.
-    void dropExhausted(const PendingTranscription &entry);
-    // One more failed retry for the entry with `id`, if it is still queued.
-    void countFailure(const QUuid &id);
+    // Gives up on an entry retried too often: logs it, records it and reports it. False when its
+    // record could not be written: the entry then stays.
+    bool dropExhausted(const PendingTranscription &entry);
+    // One more failed retry for the entry with `id`, if it is still queued; unless `mayExhaust`,
+    // never the one that has it given up.
+    void countFailure(const QUuid &id, bool mayExhaust);
     // Whether an entry names the recording `wavFilename`.
     bool isQueued(const QString &wavFilename) const;
     // Sets every last failure that lies in the future to now.

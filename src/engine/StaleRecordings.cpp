@@ -22,18 +22,19 @@ bool isRecordingName(const QString &name)
            QFileInfo(name).suffix() == QLatin1String("wav");
 }
 
-// What start-up may recover of the recordings left in the temporary folder.
+const QString kForeign = QStringLiteral("it belongs to another user");
+
+// What start-up may recover of the recordings left in the recordings folder.
 struct StaleCheck
 {
-    uint owner;
     qint64 largestBytes;
     QString recoveredFolder;
 
     bool accepts(const QFileInfo &file) const
     {
         QString why;
-        if (file.ownerId() != owner)
-            why = QStringLiteral("it belongs to another user");
+        if (!platform::PrivateFiles::isOwnEntry(file.filePath()))
+            why = kForeign;
         // Read whole into memory on its way to the queue: a planted giant must not be.
         else if (file.size() > largestBytes)
             why = QStringLiteral("it is larger than any recording");
@@ -54,6 +55,11 @@ struct StaleCheck
     std::optional<QString> sortOut(QDir &directory, const QString &name) const
     {
         const QString path = directory.filePath(name);
+        // Before anything else: what another user put here is neither removed nor moved.
+        if (!platform::PrivateFiles::isOwnEntry(path)) {
+            refuse(path, kForeign);
+            return std::nullopt;
+        }
         // A link is removed itself: following it would empty whatever it points at.
         const QFileInfo entry(path);
         if (entry.isDir() && !entry.isSymLink()) {
@@ -108,24 +114,30 @@ void StaleRecordings::completeHeader(const QString &path)
 
 QStringList StaleRecordings::recover(const platform::Paths &paths, qint64 largestBytes)
 {
+    return recover(paths.temporaryDirectory(), largestBytes);
+}
+
+QStringList StaleRecordings::recover(const QString &folder, qint64 largestBytes)
+{
     QStringList withAudio;
-    const QString folder = paths.temporaryDirectory();
     // Without a folder of our own there is nothing to trust, and an empty path would be the
     // working directory.
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return withAudio;
     QDir directory(folder);
-    // The folder is this user's alone (the platform refuses any other): what is ours is what
-    // its owner owns.
-    const StaleCheck check{QFileInfo(folder).ownerId(), largestBytes,
-                           directory.filePath(QStringLiteral("recovered"))};
+    const StaleCheck check{largestBytes, directory.filePath(QStringLiteral("recovered"))};
 
-    // Moved aside by a run killed while it recovered them.
-    const QDir recovered(check.recoveredFolder);
-    for (const QString &name : recovered.entryList(QDir::Files | QDir::Hidden)) {
-        const QFileInfo entry(recovered.filePath(name));
-        if (isRecordingName(name) && !entry.isSymLink() && check.accepts(entry))
-            withAudio.append(entry.filePath());
+    // Moved aside by a run killed while it recovered them; a "recovered" that is not our own
+    // folder (another user's, a link) is not looked into.
+    const QFileInfo recoveredFolder(check.recoveredFolder);
+    if (recoveredFolder.isDir() && !recoveredFolder.isSymLink() &&
+        platform::PrivateFiles::isOwnEntry(check.recoveredFolder)) {
+        const QDir recovered(check.recoveredFolder);
+        for (const QString &name : recovered.entryList(QDir::Files | QDir::Hidden)) {
+            const QFileInfo entry(recovered.filePath(name));
+            if (isRecordingName(name) && !entry.isSymLink() && check.accepts(entry))
+                withAudio.append(entry.filePath());
+        }
     }
     const QStringList names =
         directory.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

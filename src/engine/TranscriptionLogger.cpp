@@ -124,31 +124,48 @@ void TranscriptionLogger::setWriter(std::unique_ptr<platform::AtomicFileWriter> 
     m_writer = std::move(writer);
 }
 
-void TranscriptionLogger::logSuccess(const QString &text, qint64 durationMs)
+bool TranscriptionLogger::logSuccess(const QString &text, qint64 durationMs)
 {
-    append(QJsonObject{{QStringLiteral("duration_ms"), durationMs},
-                       {QStringLiteral("ok"), true},
-                       {QStringLiteral("text"), text}});
+    return write(successRecord(text, durationMs));
 }
 
-void TranscriptionLogger::logFailure(const QString &errorText, qint64 durationMs)
+bool TranscriptionLogger::logFailure(const QString &errorText, qint64 durationMs)
 {
-    append(QJsonObject{{QStringLiteral("duration_ms"), durationMs},
-                       {QStringLiteral("error"), errorText},
-                       {QStringLiteral("ok"), false},
-                       {QStringLiteral("text"), QString()}});
+    return write(failureRecord(errorText, durationMs));
 }
 
-void TranscriptionLogger::append(const QJsonObject &fields)
+QByteArray TranscriptionLogger::successRecord(const QString &text, qint64 durationMs) const
+{
+    return record(QJsonObject{{QStringLiteral("duration_ms"), durationMs},
+                              {QStringLiteral("ok"), true},
+                              {QStringLiteral("text"), text}});
+}
+
+QByteArray TranscriptionLogger::failureRecord(const QString &errorText, qint64 durationMs) const
+{
+    return record(QJsonObject{{QStringLiteral("duration_ms"), durationMs},
+                              {QStringLiteral("error"), errorText},
+                              {QStringLiteral("ok"), false},
+                              {QStringLiteral("text"), QString()}});
+}
+
+QByteArray TranscriptionLogger::record(const QJsonObject &fields) const
 {
     QJsonObject record = fields;
     record.insert(QStringLiteral("ts"), m_clock.now().toUTC().toString(Qt::ISODate));
-    const QByteArray line = serialize(record);
-    if (line.isEmpty())
-        return;
-    if (const std::optional<QString> failure = m_writer->append(m_logPath, line))
+    return serialize(record);
+}
+
+bool TranscriptionLogger::write(const QByteArray &record)
+{
+    if (record.isEmpty())
+        return false;
+    if (const std::optional<QString> failure = m_writer->append(m_logPath, record)) {
         qCCritical(lcTranscriptionLogger).noquote()
             << QStringLiteral("[TranscriptionLogger] Failed to write a record: %1").arg(*failure);
+        return false;
+    }
+    return true;
 }
 
 void TranscriptionLogger::removeBrokenRecord()
@@ -179,10 +196,16 @@ qint64 TranscriptionLogger::length() const
     return QFileInfo(m_logPath).size();
 }
 
-bool TranscriptionLogger::holdsRecordFrom(qint64 offset) const
+QByteArray TranscriptionLogger::recordAt(qint64 offset) const
 {
     QFile file(m_logPath);
-    if (offset < 0 || !file.open(QIODevice::ReadOnly) || !file.seek(offset))
-        return false;
-    return file.readAll().contains('\n');
+    if (offset < 0 || !file.open(QIODevice::ReadOnly))
+        return {};
+    // Only where a line starts: a record of its own begins right after the one before.
+    if (offset > 0 && (!file.seek(offset - 1) || file.read(1) != "\n"))
+        return {};
+    if (!file.seek(offset))
+        return {};
+    const QByteArray line = file.readLine();
+    return line.endsWith('\n') ? line : QByteArray();
 }

@@ -28,21 +28,28 @@ public:
     // Replaces what writes the records, so a test can fill the disk.
     void setWriter(std::unique_ptr<platform::AtomicFileWriter> writer);
 
-    // {"duration_ms":…,"ok":true,"text":…,"ts":…}
-    void logSuccess(const QString &text, qint64 durationMs);
-    // {"duration_ms":…,"error":…,"ok":false,"text":"","ts":…}
-    void logFailure(const QString &errorText, qint64 durationMs);
+    // {"duration_ms":…,"ok":true,"text":…,"ts":…}; false when it could not be written.
+    bool logSuccess(const QString &text, qint64 durationMs);
+    // {"duration_ms":…,"error":…,"ok":false,"text":"","ts":…}; false when it could not be written.
+    bool logFailure(const QString &errorText, qint64 durationMs);
+
+    // The line logSuccess or logFailure would write now, stamped with the current time, so a
+    // caller can name it before writing it (see RecordingRelease).
+    QByteArray successRecord(const QString &text, qint64 durationMs) const;
+    QByteArray failureRecord(const QString &errorText, qint64 durationMs) const;
+    // Appends a line made by one of the above; false (and a log line) when it could not be written.
+    bool write(const QByteArray &record);
 
     QUrl logURL() const { return QUrl::fromLocalFile(m_logPath); }
     QString logPath() const { return m_logPath; }
 
     // The log's length in bytes now (0 when there is none): the next record starts there.
     qint64 length() const;
-    // Whether a whole record was written from `offset` on.
-    bool holdsRecordFrom(qint64 offset) const;
+    // The whole line that starts at `offset`, where a line starts; empty when there is none.
+    QByteArray recordAt(qint64 offset) const;
 
 private:
-    void append(const QJsonObject &record);
+    QByteArray record(const QJsonObject &fields) const;
     // Cuts the log back to its last line feed: only a kill during a write leaves anything after.
     void removeBrokenRecord();
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -13,8 +14,13 @@ public:
 
     // The per-user application-support root (for example ~/.local/share).
     virtual QString applicationSupportDirectory() const = 0;
-    // The directory for short-lived files such as recordings in progress.
+    // The folder recordings are written to and kept in until delivered: the same at every start
+    // and surviving the end of a session, so a recording is never left where the next start
+    // does not look or where the system empties it.
     virtual QString temporaryDirectory() const = 0;
+    // Folders an earlier version recorded into, that may still hold its recordings: only those
+    // that exist and belong to this user. None by default.
+    virtual QStringList earlierTemporaryDirectories() const { return {}; }
 };
 
 } // namespace platform

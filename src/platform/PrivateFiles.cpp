@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -38,6 +41,12 @@ bool PrivateFiles::narrowFolder(const QString &path)
     for (const QFileInfo &entry : entries)
         narrowed = narrow(entry) && narrowed;
     return narrowed;
+}
+
+bool PrivateFiles::isOwnEntry(const QString &path)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && info.st_uid == ::geteuid();
 }
 
 bool PrivateFiles::makeFolder(const QString &path)

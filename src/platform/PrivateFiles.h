@@ -24,6 +24,9 @@ public:
     // directly in it, which an earlier version (or the user's umask) may have left readable.
     // Links are left alone, and so is a missing folder. False when a mode could not be changed.
     static bool narrowFolder(const QString &path);
+    // Whether the entry at `path` itself (a link is not followed) belongs to this user: what
+    // another user put into one of our folders is not ours to remove, rename or read.
+    static bool isOwnEntry(const QString &path);
 };
 
 } // namespace platform

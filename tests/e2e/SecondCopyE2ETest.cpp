@@ -32,7 +32,7 @@ protected:
     }
     QStringList temporaryRecordings() const
     {
-        return QDir(home(QStringLiteral("runtime/parlovox")))
+        return QDir(home(QStringLiteral(".local/share/Parlovox/recordings")))
             .entryList({QStringLiteral("parlovox-*.wav")});
     }
 };
@@ -48,16 +48,16 @@ TEST_F(SecondCopyE2ETest, ASecondCopyTouchesNothingAndAQuitLeavesNoRecordingBehi
     const auto onlyAPreparedRecording = [&] {
         const QStringList names = temporaryRecordings();
         return names.size() == 1 &&
-               QFileInfo(home(QStringLiteral("runtime/parlovox/")) + names[0]).size() ==
-                   e2e::kWavHeaderBytes;
+               QFileInfo(home(QStringLiteral(".local/share/Parlovox/recordings/")) + names[0])
+                       .size() == e2e::kWavHeaderBytes;
     };
     ASSERT_TRUE(testsupport::waitUntil(onlyAPreparedRecording, 10000))
         << qPrintable(m_parlovox.output());
     testsupport::waitUntil([] { return false; }, 1000);
     ASSERT_TRUE(onlyAPreparedRecording());
     // What the first copy is uploading now, as a second copy's start-up would find it.
-    const QString uploading =
-        home(QStringLiteral("runtime/parlovox/parlovox-0A1B2C3D-0000-4000-8000-00000000000A.wav"));
+    const QString uploading = home(QStringLiteral(
+        ".local/share/Parlovox/recordings/parlovox-0A1B2C3D-0000-4000-8000-00000000000A.wav"));
     QFile recording(uploading);
     ASSERT_TRUE(recording.open(QIODevice::WriteOnly));
     recording.write(QByteArray(e2e::kWavHeaderBytes + e2e::kRecordingBytesPerSecond, 'a'));
@@ -72,6 +72,23 @@ TEST_F(SecondCopyE2ETest, ASecondCopyTouchesNothingAndAQuitLeavesNoRecordingBehi
     EXPECT_FALSE(second.lineContaining("[App] Another Parlovox holds ").isEmpty())
         << qPrintable(second.output());
     EXPECT_EQ(homeFiles(), before);
+    EXPECT_TRUE(m_parlovox.isRunning());
+
+    // Nor one started in another session of the user, which shares the recordings folder.
+    QProcessEnvironment otherSession = freshEnvironment();
+    const QString otherRuntime = home(QStringLiteral("other-runtime"));
+    ASSERT_TRUE(QDir().mkpath(otherRuntime));
+    ASSERT_TRUE(QFile::setPermissions(
+        otherRuntime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    otherSession.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime);
+    e2e::ProgramUnderTest third;
+    ASSERT_TRUE(third.start(QStringLiteral(PARLOVOX_PROGRAM), {}, otherSession));
+    ASSERT_TRUE(third.waitForLine("Parlovox is already running in another session.", 10000))
+        << qPrintable(third.output());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !third.isRunning(); }, 5000));
+    QMap<QString, QByteArray> after = homeFiles();
+    after.remove(otherRuntime + QStringLiteral("/parlovox.lock"));
+    EXPECT_EQ(after, before);
     EXPECT_TRUE(m_parlovox.isRunning());
 
     // A clean quit takes its prepared recording along; the one it was given stays for later.

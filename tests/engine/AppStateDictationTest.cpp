@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppStateFixture.h"
 #include "support/FakeEventMonitors.h"
+#include "support/FullDiskWriter.h"
 
 #include "engine/DecodingError.h"
 #include "engine/DescribedError.h"
 #include "engine/StaleRecordings.h"
 #include "engine/TranscriptionError.h"
+#include "engine/TranscriptionLogger.h"
 #include "engine/TransportError.h"
 
 #include <QDirIterator>
@@ -637,4 +639,91 @@ TEST(AppStateErrors, OnlyClientStatusesAreNotWorthRetrying)
               QStringLiteral("odd"));
     EXPECT_EQ(DescribedError::describe(std::make_exception_ptr(42)),
               QStringLiteral("Unknown error"));
+}
+
+// Statuses that say "later" or "fix the settings" keep the recording for a retry, as a typing
+// error in the server URL does, and show the server's own words; those that refuse the audio
+// itself delete it.
+TEST_F(AppStateDictation, OnlyStatusesThatRefuseTheAudioItselfDeleteTheRecording)
+{
+    createDictating();
+    const QList<int> kept = {401, 403, 404, 408, 425, 429};
+    const QList<int> refused = {400, 413, 415, 422};
+    int pending = 0;
+    for (const int status : kept + refused) {
+        SCOPED_TRACE(status);
+        const QByteArray words = "the server says " + QByteArray::number(status);
+        server.enqueue(HttpReply::text(status, words), "/inference");
+        dictate(1.0);
+        ASSERT_TRUE(waitUntilSettled());
+        EXPECT_EQ(
+            app->state(),
+            RecordingState::error(
+                QStringLiteral("Server error %1: %2").arg(status).arg(QString::fromUtf8(words))));
+        const bool keeps = kept.contains(status);
+        pending += keeps ? 1 : 0;
+        EXPECT_EQ(app->retryQueueManager()->pendingCount(), pending);
+        // The last file made is the next recording, prepared.
+        const QStringList made = audio->createdPaths();
+        const QString recording = made.at(made.size() - 2);
+        EXPECT_EQ(
+            QFile::exists(pendingDirectory() + QLatin1Char('/') + QFileInfo(recording).fileName()),
+            keeps);
+        EXPECT_FALSE(QFile::exists(recording));
+        scheduler->advance(3.0);
+    }
+}
+
+// The log is the proof of delivery: a transcript whose record could not be written (a full disk)
+// keeps its recording, live or retried, until the log takes it, and nothing reaches the history
+// or the front application twice.
+TEST_F(AppStateDictation, ATranscriptTheLogCannotTakeKeepsItsRecordingUntilItCan)
+{
+    defaults->setBool(QStringLiteral("autoPaste"), false);
+    createDictating();
+    auto disk = std::make_unique<testsupport::FullDiskWriter>();
+    disk->failing = testsupport::FullDiskWriter::Failing::write;
+    app->logger().setWriter(std::move(disk));
+
+    // Live: delivered to the history, but its recording stays for the next start.
+    server.enqueue(HttpReply::json(200, R"({"text":"live"})"), "/inference");
+    dictate(1.0);
+    ASSERT_TRUE(waitUntilSettled());
+    EXPECT_EQ(app->transcriptionHistory(), QStringList({QStringLiteral("live")}));
+    QStringList expected = {QFileInfo(audio->createdPaths()[0]).fileName(),
+                            QFileInfo(audio->createdPaths()[1]).fileName()};
+    expected.sort();
+    EXPECT_EQ(temporaryFiles(), expected)
+        << "the dictation's recording under its own name, and the next one prepared";
+
+    // Retried: the queue keeps it, and the history has nothing it could not log.
+    server.enqueue(HttpReply::text(503, "busy"), "/inference");
+    dictate(1.0);
+    ASSERT_TRUE(waitUntilSettled());
+    server.enqueue(HttpReply::json(200, R"({"text":"retried"})"), "/inference");
+    RetryQueueManager *queue = app->retryQueueManager();
+    queue->processQueue();
+    ASSERT_TRUE(testsupport::waitUntil([queue] { return !queue->isProcessing(); }, 10000));
+    EXPECT_EQ(queue->pendingCount(), 1);
+    EXPECT_EQ(app->transcriptionHistory(), QStringList({QStringLiteral("live")}));
+    EXPECT_EQ(logLines(), QStringList());
+
+    // With room on the disk again, the next start delivers both, once each, pasting nothing.
+    app.reset();
+    server.setHandler("/inference",
+                      [](const auto &) { return HttpReply::json(200, R"({"text":"later"})"); });
+    scheduler->advance(RetryQueueManager::backoffSeconds(1));
+    install<testsupport::FakeEventMonitors>(services.eventMonitors);
+    createDictating();
+    app->lateInit();
+    queue = app->retryQueueManager();
+    queue->processQueue();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [queue] { return queue->pendingCount() == 0 && !queue->isProcessing(); }, 10000));
+    EXPECT_EQ(logLines().size(), 2);
+    EXPECT_EQ(app->transcriptionHistory(),
+              QStringList({QStringLiteral("later"), QStringLiteral("later")}));
+    EXPECT_EQ(keys->posted().size(), 0);
+    EXPECT_EQ(QDir(paths->temporaryDirectory()).entryList({QStringLiteral("parlovox-*")}),
+              QStringList());
 }

@@ -6,9 +6,11 @@
 #include "engine/OnboardingPresenter.h"
 #include "engine/RetryQueueStore.h"
 #include "engine/TranscriptionLogger.h"
+#include "platform/linux/StandardPaths.h"
 #include "support/FakeEventMonitors.h"
 #include "support/FullDiskWriter.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QJsonDocument>
 #include <QMap>
@@ -503,4 +505,212 @@ TEST_F(AppStateStartup, WithoutAFolderOfItsOwnStartUpLeavesTheWorkingDirectoryAl
     createWithWindows();
     app->lateInit();
     EXPECT_EQ(QDir(working.path()).entryList(QDir::Files), userFiles);
+}
+
+// Three starts of the real program's folders, the environment changing between them, the first
+// killed after its recording was renamed for release and before its record: every recording
+// (that one, the dictation of the second, and one each that an earlier version left in the
+// runtime and in the temporary folder) ends up logged exactly once.
+TEST_F(AppStateStartup, EveryRecordingIsLoggedOnceAcrossStartsInChangingEnvironments)
+{
+    // Both made before TMPDIR points into the first.
+    QTemporaryDir root;
+    QTemporaryDir killed;
+    ASSERT_TRUE(root.isValid() && killed.isValid());
+    const QString data = root.filePath(QStringLiteral("data"));
+    const QString runtime = root.filePath(QStringLiteral("run"));
+    const QString shared = root.filePath(QStringLiteral("tmp"));
+    for (const QString &folder : {data, runtime, shared})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    const QStringList variables = {QStringLiteral("XDG_DATA_HOME"),
+                                   QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("TMPDIR")};
+    QList<QByteArray> previous;
+    for (const QString &name : variables)
+        previous << qgetenv(qPrintable(name));
+    const auto restore = qScopeGuard([&] {
+        for (qsizetype i = 0; i < variables.size(); ++i)
+            qputenv(qPrintable(variables[i]), previous[i]);
+    });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    qputenv("TMPDIR", QFile::encodeName(shared));
+    qunsetenv("XDG_RUNTIME_DIR");
+    paths = nullptr;
+    services.paths = std::make_unique<platform::linux_impl::StandardPaths>();
+
+    // Left by an earlier version, one in each of the folders it recorded into.
+    const QString uid = QString::number(::geteuid());
+    writeFile(shared + QStringLiteral("/parlovox-") + uid +
+                  QStringLiteral("/parlovox-0A1B2C3D-0000-4000-8000-000000000001.wav"),
+              wavHeader(0) + QByteArray(50002, 'a'));
+    writeFile(runtime +
+                  QStringLiteral("/parlovox/parlovox-0A1B2C3D-0000-4000-8000-000000000002.wav"),
+              wavHeader(0) + QByteArray(70002, 'a'));
+    // Each recording says how long it is, so each has a transcript of its own.
+    server.setHandler("/inference", [](const testsupport::HttpRequest &request) {
+        return HttpReply::json(200,
+                               R"({"text":")" + QByteArray::number(request.body.size()) + R"("})");
+    });
+    const auto start = [&] {
+        createWithWindows();
+        app->recorder().setOnAudioLevel([this](float level) { app->handleAudioLevel(level); });
+        app->lateInit();
+        RetryQueueManager *queue = app->retryQueueManager();
+        return testsupport::waitUntil(
+            [queue] { return queue->pendingCount() == 0 && !queue->isProcessing(); }, 10000);
+    };
+
+    // The first start, without a runtime folder, is killed once its dictation's recording was
+    // renamed for release: the folders are left as they were at that moment.
+    defaults->setBool(QStringLiteral("onboardingComplete"), true);
+    defaults->setBool(QStringLiteral("autoPaste"), false);
+    ASSERT_TRUE(start());
+    bool wasKilled = false;
+    app->logger().setWriter(std::make_unique<KillingLogWriter>([&] {
+        if (!std::exchange(wasKilled, true))
+            copyTree(root.path(), killed.path());
+    }));
+    dictate(1.0);
+    ASSERT_TRUE(waitUntilSettled());
+    app.reset();
+    ASSERT_TRUE(wasKilled);
+    ASSERT_TRUE(QDir(root.path()).removeRecursively());
+    copyTree(killed.path(), root.path());
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+
+    // The second with a private runtime folder, dictating once more; the third without again.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    ASSERT_TRUE(start());
+    dictate(2.0);
+    ASSERT_TRUE(waitUntilSettled());
+    app.reset();
+    qunsetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(start());
+    app.reset();
+
+    QFile logFile(data + QStringLiteral("/Parlovox/transcriptions.jsonl"));
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    QMap<QString, int> delivered;
+    for (const QByteArray &line : logFile.readAll().split('\n')) {
+        const QJsonDocument record = QJsonDocument::fromJson(line);
+        if (record[QStringLiteral("ok")].toBool())
+            ++delivered[record[QStringLiteral("text")].toString()];
+    }
+    EXPECT_EQ(delivered.size(), 4) << "every recording has its record";
+    for (auto it = delivered.cbegin(); it != delivered.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << "logged more than once: " << it.key().toStdString();
+    const QString recordings = data + QStringLiteral("/Parlovox/recordings");
+    EXPECT_EQ(QDir(recordings).entryList({QStringLiteral("parlovox-*")}, QDir::Files),
+              QStringList());
+    // The earlier version's folders are emptied and gone, so nothing there is recovered twice.
+    EXPECT_FALSE(QFileInfo::exists(shared + QStringLiteral("/parlovox-") + uid));
+    EXPECT_FALSE(QFileInfo::exists(runtime + QStringLiteral("/parlovox")));
+}
+
+// What another user put into the recordings folder is neither removed, renamed, moved into the
+// queue nor followed, whatever its name, and the log says so once for each.
+TEST_F(AppStateStartup, EntriesOfAnotherUserInTheRecordingsFolderAreLeftAsTheyAre)
+{
+    const QString folder = paths->temporaryDirectory() + QLatin1Char('/');
+    const QByteArray recording = wavHeader(0) + QByteArray(64000, 'a');
+    const QString uuid = QStringLiteral("0A1B2C3D-0000-4000-8000-00000000000");
+    const QStringList foreign = {
+        folder + QStringLiteral("parlovox-") + uuid + QStringLiteral("1.wav"),
+        folder + QStringLiteral("parlovox-warmup-") + uuid + QStringLiteral("2.wav"),
+        folder + QStringLiteral("parlovox-") + uuid + QStringLiteral("3.wav"),
+        folder + QStringLiteral("parlovox-") + uuid + QStringLiteral("4.wav.release-0"),
+        folder + QStringLiteral("parlovox-") + uuid + QStringLiteral("5.wav.release-999999"),
+        folder + QStringLiteral("recovered/parlovox-") + uuid + QStringLiteral("6.wav"),
+    };
+    writeFile(foreign[0], wavHeader(0));
+    writeFile(foreign[1], recording);
+    writeFile(foreign[3], recording);
+    writeFile(foreign[4], recording);
+    writeFile(foreign[5], recording);
+    // A link of another user's to a recording of ours elsewhere.
+    const QString target = paths->root() + QStringLiteral("/parlovox-elsewhere.wav");
+    writeFile(target, recording);
+    ASSERT_TRUE(QFile::link(target, foreign[2]));
+    for (const QString &path : foreign)
+        ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    // The log holds a record from the start: a renamed recording of ours would count as logged.
+    writeFile(paths->applicationSupportDirectory() +
+                  QStringLiteral("/Parlovox/transcriptions.jsonl"),
+              R"({"duration_ms":0,"ok":true,"text":"earlier","ts":"2025-01-15T10:20:30Z"})"
+              "\n");
+
+    defaults->setBool(QStringLiteral("onboardingComplete"), true);
+    testsupport::LogCapture everything;
+    createWithWindows();
+    app->lateInit();
+
+    for (const QString &path : foreign) {
+        EXPECT_TRUE(QFileInfo(path).isSymLink() || QFileInfo(path).isFile()) << path.toStdString();
+        int said = 0;
+        for (const QString &line : everything.lines())
+            said += line.contains(path) ? 1 : 0;
+        EXPECT_EQ(said, 1) << path.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(target).isFile());
+    EXPECT_EQ(app->retryQueueManager()->pendingCount(), 0);
+    EXPECT_EQ(QDir(pendingDirectory()).entryList({QStringLiteral("parlovox-*")}, QDir::Files),
+              QStringList());
+}
+
+// A recording renamed for release counts as logged only when the log holds its own record where
+// its name says: a record of another recording there (a log written meanwhile by another run),
+// or an offset in the middle of a record, gets it recovered instead.
+TEST_F(AppStateStartup, ARenamedRecordingCountsAsLoggedOnlyByItsOwnRecord)
+{
+    const QByteArray earlier =
+        R"({"duration_ms":0,"ok":true,"text":"earlier","ts":"2025-01-15T10:20:30Z"})"
+        "\n";
+    const QByteArray next =
+        R"({"duration_ms":0,"ok":true,"text":"next","ts":"2025-01-15T10:20:31Z"})"
+        "\n";
+    const QByteArray another =
+        R"({"duration_ms":0,"ok":true,"text":"another","ts":"2025-01-15T10:20:31Z"})"
+        "\n";
+    writeFile(paths->applicationSupportDirectory() +
+                  QStringLiteral("/Parlovox/transcriptions.jsonl"),
+              earlier + next);
+    const auto fingerprint = [](const QByteArray &record) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(record, QCryptographicHash::Sha256).left(8).toHex());
+    };
+    const QString offset = QString::number(earlier.size());
+    const auto recording = [](char n) {
+        return QStringLiteral("parlovox-0A1B2C3D-0000-4000-8000-00000000000%1.wav").arg(QChar(n));
+    };
+    const QString folder = paths->temporaryDirectory() + QLatin1Char('/');
+    const QByteArray audio = wavHeader(0) + QByteArray(64000, 'a');
+    // Its own record is there: delivered.
+    writeFile(folder + recording('1') +
+                  QStringLiteral(".release-%1-%2").arg(offset, fingerprint(next)),
+              audio);
+    // Another recording's record is there: not delivered.
+    writeFile(folder + recording('2') +
+                  QStringLiteral(".release-%1-%2").arg(offset, fingerprint(another)),
+              audio);
+    // Named by an earlier version, by the length alone: a record must start there.
+    writeFile(folder + recording('3') + QStringLiteral(".release-") + offset, audio);
+    writeFile(folder + recording('4') + QStringLiteral(".release-5"), audio);
+
+    defaults->setBool(QStringLiteral("onboardingComplete"), true);
+    createWithWindows();
+    app->lateInit();
+
+    QStringList queued;
+    for (const PendingTranscription &item : app->retryQueueManager()->items())
+        queued << item.wavFilename;
+    queued.sort();
+    EXPECT_EQ(queued, QStringList({recording('2'), recording('4')}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(log.lines(QStringLiteral("info")).filter(QStringLiteral("already logged")),
+              QStringList({
+                  QStringLiteral("[AppState] Removed %1, whose record was already logged")
+                      .arg(recording('1')),
+                  QStringLiteral("[AppState] Removed %1, whose record was already logged")
+                      .arg(recording('3')),
+              }));
 }

@@ -36,48 +36,65 @@ TEST(StandardPaths, RecordingsLiveInAFolderOfThisUsersAloneAndNoOtherIsUsed)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
+    const QString data = root.path() + QStringLiteral("/data");
     const QString runtime = root.path() + QStringLiteral("/run");
     const QString shared = root.path() + QStringLiteral("/tmp");
     ASSERT_TRUE(QDir().mkdir(runtime) && QDir().mkdir(shared));
     ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QByteArray previousData = qgetenv("XDG_DATA_HOME");
     const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
     const QByteArray previousTmp = qgetenv("TMPDIR");
     const auto restore = qScopeGuard([&] {
+        qputenv("XDG_DATA_HOME", previousData);
         qputenv("XDG_RUNTIME_DIR", previousRuntime);
         qputenv("TMPDIR", previousTmp);
     });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     qputenv("TMPDIR", QFile::encodeName(shared));
     const Owner mine{::geteuid(), 0700};
     StandardPaths paths;
 
-    // The session's private runtime folder, and one an earlier run left open is closed again.
-    const QString inRuntime = runtime + QStringLiteral("/parlovox");
-    EXPECT_EQ(paths.temporaryDirectory(), inRuntime);
-    EXPECT_EQ(ownerOf(inRuntime), mine);
-    ASSERT_EQ(::chmod(QFile::encodeName(inRuntime).constData(), 0755), 0);
-    EXPECT_EQ(paths.temporaryDirectory(), inRuntime);
-    EXPECT_EQ(ownerOf(inRuntime), mine);
-
-    // A runtime folder open to others is no such place: a per-user folder in the shared one.
-    const QString inShared = shared + QStringLiteral("/parlovox-") + QString::number(::geteuid());
-    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0755), 0);
-    EXPECT_EQ(paths.temporaryDirectory(), inShared);
-    EXPECT_EQ(ownerOf(inShared), mine);
+    // Beside the queue in the data folder, whatever the session offers, and closed again when an
+    // earlier run left it open.
+    const QString recordings = data + QStringLiteral("/Parlovox/recordings");
+    EXPECT_EQ(paths.temporaryDirectory(), recordings);
+    EXPECT_EQ(ownerOf(recordings), mine);
+    ASSERT_EQ(::chmod(QFile::encodeName(recordings).constData(), 0755), 0);
     qunsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(paths.temporaryDirectory(), inShared);
+    EXPECT_EQ(paths.temporaryDirectory(), recordings);
+    EXPECT_EQ(ownerOf(recordings), mine);
 
-    // Planted there by another user, or as a link to a folder elsewhere: refused, untouched.
+    // The folders earlier versions recorded into are named only while they are this user's own
+    // folders, and never made.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const QString inRuntime = runtime + QStringLiteral("/parlovox");
+    const QString inShared = shared + QStringLiteral("/parlovox-") + QString::number(::geteuid());
+    // Those of this test's (the machine's own runtime folder may hold one as well).
+    const auto earlier = [&] {
+        QStringList folders = paths.earlierTemporaryDirectories();
+        folders.removeIf([&](const QString &folder) { return !folder.startsWith(root.path()); });
+        return folders;
+    };
+    EXPECT_EQ(earlier(), QStringList());
+    ASSERT_TRUE(QDir().mkdir(inRuntime) && QDir().mkdir(inShared));
+    EXPECT_EQ(earlier(), QStringList({inRuntime, inShared}));
     ASSERT_EQ(::chown(QFile::encodeName(inShared).constData(), 4242, 4242), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(inShared).constData(), 0777), 0);
+    ASSERT_TRUE(QDir(inRuntime).removeRecursively());
+    ASSERT_TRUE(QFile::link(recordings, inRuntime));
+    EXPECT_EQ(earlier(), QStringList());
+
+    // Planted by another user, or as a link to a folder elsewhere: refused, untouched.
+    ASSERT_EQ(::chown(QFile::encodeName(recordings).constData(), 4242, 4242), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(recordings).constData(), 0777), 0);
     EXPECT_EQ(paths.temporaryDirectory(), QString());
-    EXPECT_EQ(ownerOf(inShared), (Owner{4242, 0777}));
-    ASSERT_TRUE(QDir(inShared).removeRecursively());
+    EXPECT_EQ(ownerOf(recordings), (Owner{4242, 0777}));
+    ASSERT_TRUE(QDir(recordings).removeRecursively());
     const QString elsewhere = root.path() + QStringLiteral("/elsewhere");
     ASSERT_TRUE(QDir().mkdir(elsewhere));
     ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0755), 0);
-    ASSERT_TRUE(QFile::link(elsewhere, inShared));
+    ASSERT_TRUE(QFile::link(elsewhere, recordings));
     EXPECT_EQ(paths.temporaryDirectory(), QString());
     EXPECT_EQ(ownerOf(elsewhere), (Owner{::geteuid(), 0755}));
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InstanceLock.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QFile>
 #include <QStandardPaths>
 
@@ -43,6 +45,14 @@ QString InstanceLock::defaultFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
            QStringLiteral("/parlovox.lock");
+}
+
+QString InstanceLock::userFilePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/Parlovox");
+    PrivateFiles::makeFolder(folder);
+    return folder + QStringLiteral("/parlovox.lock");
 }
 
 } // namespace platform::linux_impl

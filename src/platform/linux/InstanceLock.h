@@ -5,8 +5,9 @@
 
 namespace platform::linux_impl {
 
-// One running copy of the program per user session: an exclusive lock on a file in the session's
-// runtime folder, held for the life of this object (the process). The system frees it when the
+// One running copy of the program per user session, or per user: an exclusive lock on a file in
+// the session's runtime folder or in the data folder, held for the life of this object (the
+// process). The system frees it when the
 // process dies, however it dies, so a crashed run never keeps the next one from starting.
 class InstanceLock final
 {
@@ -31,6 +32,9 @@ public:
 
     // "parlovox.lock" in the runtime folder (XDG_RUNTIME_DIR).
     static QString defaultFilePath();
+    // "parlovox.lock" in the program's data folder, which every session of the user shares
+    // (with the recordings and the queue); the folder is made when missing.
+    static QString userFilePath();
 
 private:
     int m_fd = -1;

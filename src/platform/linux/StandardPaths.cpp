@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StandardPaths.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -18,14 +20,14 @@ namespace platform::linux_impl {
 
 namespace {
 
-// XDG_RUNTIME_DIR is private by definition, but only when it really is ours and closed to others.
-bool isPrivateFolder(const QString &path)
+// A folder of this user's, itself (not a link to one).
+bool isOwnFolder(const QString &path)
 {
     struct stat info
     {
     };
     return QDir::isAbsolutePath(path) && ::lstat(QFile::encodeName(path).constData(), &info) == 0 &&
-           S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+           S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
 }
 
 // Opened without following links and checked through the open descriptor, so what is checked is
@@ -72,13 +74,25 @@ QString StandardPaths::applicationSupportDirectory() const
 
 QString StandardPaths::temporaryDirectory() const
 {
-    // Checked at every use: a temporary-file cleaner may remove the folder while the program runs.
+    // Checked at every use: the user may remove the folder while the program runs.
+    const QString parent = applicationSupportDirectory() + QStringLiteral("/Parlovox");
+    const QString folder = parent + QStringLiteral("/recordings");
+    return PrivateFiles::makeFolder(parent) && makePrivateFolder(folder) ? folder : QString();
+}
+
+QStringList StandardPaths::earlierTemporaryDirectories() const
+{
+    QStringList folders;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString folder =
-        isPrivateFolder(runtime)
-            ? QDir::cleanPath(runtime) + QStringLiteral("/parlovox")
-            : QDir::tempPath() + QStringLiteral("/parlovox-") + QString::number(::geteuid());
-    return makePrivateFolder(folder) ? folder : QString();
+    const QString uid = QString::number(::geteuid());
+    if (QDir::isAbsolutePath(runtime))
+        folders << QDir::cleanPath(runtime) + QStringLiteral("/parlovox");
+    // The session's runtime folder where it usually is, for a start without the variable.
+    folders << QStringLiteral("/run/user/") + uid + QStringLiteral("/parlovox");
+    folders << QDir::tempPath() + QStringLiteral("/parlovox-") + uid;
+    folders.removeDuplicates();
+    folders.removeIf([](const QString &folder) { return !isOwnFolder(folder); });
+    return folders;
 }
 
 } // namespace platform::linux_impl

@@ -5,8 +5,10 @@
 
 namespace platform::linux_impl {
 
-// The XDG locations: ~/.local/share for application support; for temporaries a folder of this
-// user's alone, "parlovox" in $XDG_RUNTIME_DIR, or "parlovox-<uid>" in $TMPDIR or /tmp.
+// The XDG locations: ~/.local/share for application support, and the recordings in
+// "Parlovox/recordings" there, beside the retry queue's "pending" folder, so a recording survives
+// a logout and moves into the queue by a rename. Earlier versions recorded into "parlovox" in
+// $XDG_RUNTIME_DIR (/run/user/<uid> without it), or "parlovox-<uid>" in $TMPDIR or /tmp.
 class StandardPaths final : public Paths
 {
 public:
@@ -14,6 +16,9 @@ public:
     // Made 0700 when missing and narrowed to 0700 when wider; empty when the folder is not one
     // of ours (a link, a file, or another user's), so nothing is recorded where others can read.
     QString temporaryDirectory() const override;
+    // Those of the folders earlier versions recorded into that are this user's own folders
+    // (not links); none is created.
+    QStringList earlierTemporaryDirectories() const override;
 };
 
 } // namespace platform::linux_impl
