@@ -15,33 +15,38 @@
 
 using platform::linux_impl::InstanceLock;
 
+namespace {
+
+// False when another copy holds the lock: that copy would have its files cleaned up under it.
+bool mayRun(const InstanceLock &lock, const QString &path, const char *heldElsewhereMessage)
+{
+    if (lock.status() == InstanceLock::Status::heldElsewhere) {
+        std::fputs(heldElsewhereMessage, stderr);
+        std::fflush(stderr);
+        qCCritical(lcApp, "[App] Another Parlovox holds %s; exiting", qUtf8Printable(path));
+        return false;
+    }
+    if (lock.status() == InstanceLock::Status::unavailable)
+        qCCritical(lcApp, "[App] Cannot lock %s (%s); starting without the single-copy check",
+                   qUtf8Printable(path), qUtf8Printable(lock.errorString()));
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     // Before anything is read or written: a second copy would clean up the first one's files.
     const QString lockPath = InstanceLock::defaultFilePath();
     const InstanceLock instanceLock(lockPath);
-    if (instanceLock.status() == InstanceLock::Status::heldElsewhere) {
-        std::fputs("Parlovox is already running in this session.\n", stderr);
-        std::fflush(stderr);
-        qCCritical(lcApp, "[App] Another Parlovox holds %s; exiting", qUtf8Printable(lockPath));
+    if (!mayRun(instanceLock, lockPath, "Parlovox is already running in this session.\n"))
         return 1;
-    }
-    if (instanceLock.status() == InstanceLock::Status::unavailable)
-        qCCritical(lcApp, "[App] Cannot lock %s (%s); starting without the single-copy check",
-                   qUtf8Printable(lockPath), qUtf8Printable(instanceLock.errorString()));
     // The recordings folder is the user's, whatever the session: a copy started in another
     // session would recover the recordings this one is making and uploading.
     const QString userLockPath = InstanceLock::userFilePath();
     const InstanceLock userLock(userLockPath);
-    if (userLock.status() == InstanceLock::Status::heldElsewhere) {
-        std::fputs("Parlovox is already running in another session.\n", stderr);
-        std::fflush(stderr);
-        qCCritical(lcApp, "[App] Another Parlovox holds %s; exiting", qUtf8Printable(userLockPath));
+    if (!mayRun(userLock, userLockPath, "Parlovox is already running in another session.\n"))
         return 1;
-    }
-    if (userLock.status() == InstanceLock::Status::unavailable)
-        qCCritical(lcApp, "[App] Cannot lock %s (%s); starting without the single-copy check",
-                   qUtf8Printable(userLockPath), qUtf8Printable(userLock.errorString()));
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Parlovox"));
