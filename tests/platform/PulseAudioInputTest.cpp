@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Records for real through the audio server that scripts/with-test-env.sh starts: a null sink
 // ($PARLOVOX_TEST_SINK) whose monitor feeds a virtual microphone.
-#include "platform/linux/QtAudioInput.h"
+#include "platform/linux/PulseAudioInput.h"
 #include "engine/AudioRecorder.h"
+#include "platform/linux/PulseAudioServer.h"
 #include "platform/linux/QtScheduler.h"
 
 #include "support/EventLoop.h"
@@ -22,7 +23,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
-using platform::linux_impl::QtAudioInput;
+using platform::linux_impl::PulseAudioInput;
+using platform::linux_impl::PulseAudioServer;
 using platform::linux_impl::QtScheduler;
 using testsupport::TempPaths;
 
@@ -135,7 +137,7 @@ protected:
     QString m_sink;
     QProcess m_keepAlive;
     TempPaths m_paths;
-    QtAudioInput m_input;
+    PulseAudioInput m_input;
     QtScheduler m_scheduler;
 };
 
@@ -283,7 +285,11 @@ TEST(AudioInputChild, DISABLED_PreparationFailsWithoutMicrophone)
     if (qEnvironmentVariableIsEmpty("PARLOVOX_AUDIO_CHILD"))
         GTEST_SKIP() << "runs as a child of the tests below";
     TempPaths paths;
-    QtAudioInput input;
+    const auto server = std::make_shared<PulseAudioServer>();
+    PulseAudioInput input(server);
+    // The server's first answer comes moments after start; until then a microphone is assumed.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return server->inputs() != PulseAudioServer::Inputs::notHeardYet; }, 5000));
     QtScheduler scheduler;
     AudioRecorder recorder(input, scheduler, paths);
     recorder.warmUp();
