@@ -331,6 +331,10 @@ TEST(AudioInputWithoutDevice, PreparationFailsAndNothingHangs)
     serverEnv.insert(QStringLiteral("HOME"), paths.root());
     serverEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), paths.root() + QStringLiteral("/runtime"));
     serverEnv.remove(QStringLiteral("PULSE_SERVER"));
+    // The desktop's own server holds the well-known session bus name, on which a second one
+    // would give up at once: no session bus for this one (the X display would lead it to one).
+    serverEnv.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    serverEnv.remove(QStringLiteral("DISPLAY"));
     server.setProcessEnvironment(serverEnv);
     server.setProcessChannelMode(QProcess::MergedChannels);
     server.start(QStringLiteral("pulseaudio"),
@@ -341,6 +345,7 @@ TEST(AudioInputWithoutDevice, PreparationFailsAndNothingHangs)
     ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(socket); }, 5000))
         << server.readAll().toStdString();
     spin(200);
+    ASSERT_EQ(server.state(), QProcess::Running) << server.readAll().toStdString();
 
     QProcessEnvironment env;
     env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
