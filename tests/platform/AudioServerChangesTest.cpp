@@ -3,6 +3,7 @@
 // and kills under the recorder, as a user's desktop does when a headset is unplugged or the sound
 // server is restarted.
 #include "engine/AudioRecorder.h"
+#include "platform/linux/CanberraSoundPlayer.h"
 #include "platform/linux/LinuxPermissions.h"
 #include "platform/linux/PulseAudioInput.h"
 #include "platform/linux/PulseAudioServer.h"
@@ -24,10 +25,14 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
+#include <sys/types.h>
+
+using platform::linux_impl::CanberraSoundPlayer;
 using platform::linux_impl::LinuxPermissions;
 using platform::linux_impl::PulseAudioInput;
 using platform::linux_impl::PulseAudioServer;
@@ -123,8 +128,11 @@ public:
             ADD_FAILURE() << m_daemon.readAll().toStdString();
         return up;
     }
+    // Stops the server without ending it, as a server that hangs.
+    void freeze(bool frozen) { ::kill(pid_t(m_daemon.processId()), frozen ? SIGSTOP : SIGCONT); }
     void kill()
     {
+        freeze(false);
         m_daemon.kill();
         m_daemon.waitForFinished();
     }
@@ -285,6 +293,45 @@ TEST_F(AudioServerChangesTest, EachPressRecordsFromTheDefaultMicrophoneOfTheMome
     ASSERT_TRUE(m_server.start());
     EXPECT_TRUE(askForMicrophone(permissions));
     EXPECT_GT(dictate(recorder, QStringLiteral("left")), 8000);
+}
+
+// A server that stops answering (stopped, or stuck) holds up neither a press nor its sounds, and
+// a microphone that does not start is said to have not started.
+TEST_F(AudioServerChangesTest, AServerThatHangsHoldsUpNeitherTheRecordingNorTheSounds)
+{
+    ASSERT_TRUE(m_server.start());
+    MainLoopWatchdog watchdog;
+    const auto audioServer = std::make_shared<PulseAudioServer>();
+    PulseAudioInput input(audioServer);
+    QtScheduler scheduler;
+    AudioRecorder recorder(input, scheduler, m_paths);
+    CanberraSoundPlayer player;
+    const auto tick = player.soundNamed(QStringLiteral("Tink"));
+    ASSERT_TRUE(tick) << "is sound-theme-freedesktop installed?";
+    EXPECT_TRUE(tick->play());
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return audioServer->inputs() == PulseAudioServer::Inputs::some; }, 5000));
+    ASSERT_GT(dictate(recorder, QStringLiteral("left")), 8000);
+
+    m_server.freeze(true);
+    QString failure;
+    recorder.setOnRecordingFailed([&](const QString &reason) { failure = reason; });
+    tick->play();
+    ASSERT_FALSE(recorder.startRecording());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !failure.isEmpty(); }, 5000))
+        << "nobody is told that the microphone did not start";
+    EXPECT_EQ(failure, QStringLiteral("The microphone did not start"));
+    recorder.stopRecording();
+    for (int press = 0; press < 3; ++press) {
+        tick->stop();
+        tick->play();
+        recorder.startRecording();
+        QDeadlineTimer held(100);
+        while (!held.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        recorder.stopRecording();
+    }
+    m_server.freeze(false);
 }
 
 } // namespace

@@ -49,6 +49,7 @@ bool PulseAudioRecorder::record()
             this, [this] { readAvailable(); }, Qt::QueuedConnection);
     });
     m_server->start(m_capture);
+    m_sinceRecord.start();
     m_recording = true;
     // Known at once when the server is known to be away; otherwise at a later reading.
     readAvailable();
@@ -83,6 +84,9 @@ void PulseAudioRecorder::readAvailable()
         bytes = m_capture->take();
         if (m_capture->phase() == PulseAudioCapture::Phase::failed && m_writeError.isEmpty())
             m_writeError = m_capture->failure();
+        else if (m_capture->phase() == PulseAudioCapture::Phase::waiting &&
+                 m_sinceRecord.hasExpired(startDeadlineMilliseconds) && m_writeError.isEmpty())
+            m_writeError = PulseAudioCapture::didNotStart;
     }
     if (!bytes.isEmpty())
         consume(bytes);

@@ -4,6 +4,7 @@
 #include "platform/AudioInput.h"
 #include "platform/WavFileWriter.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <memory>
@@ -35,6 +36,9 @@ public:
     void updateMeters() override;
     float averagePower(int channel) const override;
 
+    // A microphone that has not started after this long counts as one that did not start: the
+    // server is stuck, and the user must not speak into nothing.
+    static constexpr qint64 startDeadlineMilliseconds = 2000;
     // Floor of the meter: what exact silence reads as.
     static constexpr float silencePower = -160.0f;
 
@@ -46,6 +50,7 @@ private:
     int m_sampleRate;
     int m_channels;
     std::shared_ptr<PulseAudioCapture> m_capture;
+    QElapsedTimer m_sinceRecord;
     WavFileWriter m_writer;
     bool m_recording = false;
     bool m_finished = false;
