@@ -5,7 +5,7 @@
 // stopRecording() to a complete file, i.e. the call itself (target <= 10 ms).
 #include "engine/AudioRecorder.h"
 #include "platform/Paths.h"
-#include "platform/linux/QtAudioInput.h"
+#include "platform/linux/PulseAudioInput.h"
 #include "platform/linux/QtScheduler.h"
 
 #include <QCoreApplication>
@@ -78,7 +78,7 @@ int main(int argc, char **argv)
         spin(2500);
     }
 
-    platform::linux_impl::QtAudioInput input;
+    platform::linux_impl::PulseAudioInput input;
     platform::linux_impl::QtScheduler scheduler;
     BenchPaths paths;
     AudioRecorder recorder(input, scheduler, paths);

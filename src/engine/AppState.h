@@ -246,6 +246,8 @@ private:
     // The recording cannot be written (no file, a full disk): it ends now, its file is dropped
     // rather than delivered without the rest of what was said, and the user sees why.
     void recordingFailed(const QString &reason);
+    // (Re)arms the warning and limit timers of the recording under way for the current limit.
+    void armRecordingTimers();
     QCoro::Task<> transcribeRecording(QString filePath, QDateTime startedAt);
     void finishWithTranscript(const QString &filePath, const QString &text, qint64 durationMs);
     void pasteWhenFree();
@@ -268,6 +270,8 @@ private:
     RecordingState m_state;
     // Between the start and the end of stopping the recorder.
     bool m_stoppingRecording = false;
+    // The warning before the limit has not sounded yet in this recording.
+    bool m_recordingWarningDue = false;
     struct AwaitingPaste
     {
         QString filePath;

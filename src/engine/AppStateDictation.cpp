@@ -101,24 +101,8 @@ void AppState::startRecording()
     }
     readClipboardAhead();
 
-    // The timers hand their work to the event loop instead of acting inside the timer's own
-    // callback: stopping the recording destroys the very timer that fired.
-    QPointer<AppState> self(this);
-    const double warningDelay = m_maxRecordingDuration - recordingWarningLeadSeconds;
-    if (warningDelay > 0) {
-        m_recordingWarningTimer = scheduler.singleShot(warningDelay, [self, &scheduler] {
-            scheduler.after(0, [self] {
-                if (self)
-                    self->m_soundManager->playWarningSound();
-            });
-        });
-    }
-    m_recordingLimitTimer = scheduler.singleShot(m_maxRecordingDuration, [self, &scheduler] {
-        scheduler.after(0, [self] {
-            if (self)
-                self->stopRecording();
-        });
-    });
+    m_recordingWarningDue = true;
+    armRecordingTimers();
 }
 
 void AppState::readClipboardAhead()

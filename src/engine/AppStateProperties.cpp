@@ -1,11 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// AppState: the observed setters. Each stores an equal value without notifying; a float or
-// double NaN never compares equal, so assigning NaN always notifies.
+// AppState: the observed setters, and the recording timers that follow the limit setting. Each
+// setter stores an equal value without notifying; a float or double NaN never compares equal, so
+// assigning NaN always notifies.
 #include "AppState.h"
 
 #include "engine/FloatingIndicator.h"
 #include "engine/HotkeyManager.h"
 #include "engine/OnboardingPresenter.h"
+#include "engine/SoundManager.h"
+#include "platform/Scheduler.h"
+#include "platform/Services.h"
+
+#include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,7 +43,6 @@ PARLOVOX_OBSERVED_SETTER(const QString &, language, Language)
 PARLOVOX_OBSERVED_SETTER(const QString &, prompt, Prompt)
 PARLOVOX_OBSERVED_SETTER(const QSet<QString> &, enabledPresets, EnabledPresets)
 PARLOVOX_OBSERVED_SETTER(double, minimumRecordingDuration, MinimumRecordingDuration)
-PARLOVOX_OBSERVED_SETTER(double, maxRecordingDuration, MaxRecordingDuration)
 PARLOVOX_OBSERVED_SETTER(bool, serverReachable, ServerReachable)
 PARLOVOX_OBSERVED_SETTER(bool, accessibilityGranted, AccessibilityGranted)
 PARLOVOX_OBSERVED_SETTER(bool, micPermissionGranted, MicPermissionGranted)
@@ -47,6 +54,47 @@ PARLOVOX_OBSERVED_SETTER(const std::optional<QDateTime> &, recordingStartTime, R
 PARLOVOX_OBSERVED_SETTER(qint64, historyIndex, HistoryIndex)
 
 #undef PARLOVOX_OBSERVED_SETTER
+
+void AppState::setMaxRecordingDuration(double seconds)
+{
+    if (!store(m_maxRecordingDuration, seconds))
+        return;
+    Q_EMIT maxRecordingDurationChanged();
+    // A recording under way keeps to the new limit: a lower one already passed ends it now.
+    if (m_state.isRecording() && m_recordingLimitTimer)
+        armRecordingTimers();
+}
+
+void AppState::armRecordingTimers()
+{
+    platform::Scheduler &scheduler = *m_services.scheduler;
+    const double elapsed =
+        m_recordingStartTime ? double(m_recordingStartTime->msecsTo(scheduler.now())) / 1000.0 : 0;
+    // The timers hand their work to the event loop instead of acting inside the timer's own
+    // callback: stopping the recording destroys the very timer that fired.
+    QPointer<AppState> self(this);
+    const double warningAt = m_maxRecordingDuration - recordingWarningLeadSeconds;
+    m_recordingWarningTimer.reset();
+    // Once per recording; a limit lowered past the warning's moment warns at once.
+    if (warningAt > 0 && m_recordingWarningDue && m_maxRecordingDuration > elapsed) {
+        m_recordingWarningTimer =
+            scheduler.singleShot(std::max(0.0, warningAt - elapsed), [self, &scheduler] {
+                scheduler.after(0, [self] {
+                    if (!self || !self->m_recordingWarningDue)
+                        return;
+                    self->m_recordingWarningDue = false;
+                    self->m_soundManager->playWarningSound();
+                });
+            });
+    }
+    m_recordingLimitTimer =
+        scheduler.singleShot(std::max(0.0, m_maxRecordingDuration - elapsed), [self, &scheduler] {
+            scheduler.after(0, [self] {
+                if (self)
+                    self->stopRecording();
+            });
+        });
+}
 
 void AppState::setUseFnKey(bool useFnKey)
 {

@@ -4,6 +4,9 @@
 #include "GlobalShortcuts/HotKeyHandlers.h"
 #include "GlobalShortcuts/ModuleContext.h"
 #include "GlobalShortcuts/Name.h"
+#include "GlobalShortcuts/Notifier.h"
+#include "GlobalShortcuts/Shortcut.h"
+#include "GlobalShortcuts/Storage.h"
 #include "engine/AppState.h"
 #include "engine/EngineLogging.h"
 #include "platform/EventMonitors.h"
@@ -26,8 +29,11 @@ void HotkeyManager::configure(bool useFnKey)
 {
     // Names live in the shortcut module's context; without one there is no shortcut to use.
     const bool hasShortcutModule = GlobalShortcuts::ModuleContext::installed() != nullptr;
-    // The other trigger's release may never come here once its hooks are gone.
-    setTriggerHeld(false);
+    // A recording started by a trigger ends at that trigger's release, whatever the setting
+    // does meanwhile; the other trigger's hooks never bring that release.
+    if (m_triggerHeld && useFnKey != m_usesFnKey)
+        watchOwedRelease();
+    m_usesFnKey = useFnKey;
     if (useFnKey) {
         // The recorded combination stays stored but no longer triggers anything.
         if (hasShortcutModule)
@@ -41,21 +47,102 @@ void HotkeyManager::configure(bool useFnKey)
                    "[HotkeyManager] The shortcut module is not set up: no shortcut can trigger");
         return;
     }
+    // A combination changed or cleared while held no longer brings its release either.
+    connect(&GlobalShortcuts::ModuleContext::installed()->notifier(),
+            &GlobalShortcuts::Notifier::shortcutByNameDidChange, this,
+            &HotkeyManager::shortcutChanged, Qt::UniqueConnection);
     // Earlier switches to this mode left their handlers attached; AppState ignores a start
     // unless idle and a stop unless recording, so one press still makes one recording.
     const QPointer<HotkeyManager> self(this);
     GlobalShortcuts::onKeyDown(shortcutName(), [self] {
         if (!self || !self->m_appState)
             return;
-        self->setTriggerHeld(true);
-        self->m_appState->startRecording();
+        const std::optional<GlobalShortcuts::Shortcut> shortcut =
+            GlobalShortcuts::getShortcut(shortcutName());
+        self->triggerPressed(shortcut ? std::optional<quint16>(quint16(shortcut->carbonKeyCode()))
+                                      : std::nullopt);
     });
     GlobalShortcuts::onKeyUp(shortcutName(), [self] {
-        if (!self || !self->m_appState)
-            return;
-        self->setTriggerHeld(false);
-        self->m_appState->stopRecording();
+        if (self && self->m_appState)
+            self->triggerReleased();
     });
+}
+
+void HotkeyManager::triggerPressed(std::optional<quint16> keyCode)
+{
+    m_heldKeyCode = keyCode;
+    setTriggerHeld(true);
+    m_appState->startRecording();
+}
+
+void HotkeyManager::triggerReleased()
+{
+    m_owedReleasePending = false;
+    m_owedRelease.reset();
+    m_owedLocalRelease.reset();
+    releaseHeldTrigger();
+}
+
+void HotkeyManager::releaseHeldTrigger()
+{
+    m_heldKeyCode.reset();
+    setTriggerHeld(false);
+    if (m_appState)
+        m_appState->stopRecording();
+}
+
+void HotkeyManager::shortcutChanged(const GlobalShortcuts::Name &name)
+{
+    if (name == shortcutName() && m_triggerHeld && !m_usesFnKey)
+        watchOwedRelease();
+}
+
+void HotkeyManager::watchOwedRelease()
+{
+    if (m_owedReleasePending)
+        return;
+    m_owedRelease.reset();
+    m_owedLocalRelease.reset();
+    platform::EventMonitors *monitors =
+        m_appState ? m_appState->services().eventMonitors.get() : nullptr;
+    const std::optional<quint16> keyCode = m_heldKeyCode;
+    if (monitors && keyCode) {
+        const QPointer<HotkeyManager> self(this);
+        const platform::EventMask mask =
+            flagsChangedMask | platform::eventMask(platform::Event::Type::keyUp);
+        const auto released = [self, code = *keyCode](const platform::Event &event) {
+            const bool isRelease =
+                code == fnKeyCode
+                    ? event.type == platform::Event::Type::flagsChanged &&
+                          event.keyCode == fnKeyCode && (event.modifierFlags & functionFlag) == 0
+                    : event.type == platform::Event::Type::keyUp && event.keyCode == code;
+            if (self && self->m_owedReleasePending && isRelease)
+                self->owedReleaseSeen();
+        };
+        m_owedRelease = monitors->addGlobalMonitor(mask, released);
+        m_owedLocalRelease = monitors->addLocalMonitor(mask, [released](const auto &event) {
+            released(event);
+            return true;
+        });
+    }
+    m_owedReleasePending = m_owedRelease || m_owedLocalRelease;
+    // Nothing could watch for it: the recording ends now rather than never.
+    if (!m_owedReleasePending)
+        triggerReleased();
+}
+
+void HotkeyManager::owedReleaseSeen()
+{
+    m_owedReleasePending = false;
+    // The monitor that saw it is still calling us: it is let go of on a later turn.
+    const QPointer<HotkeyManager> self(this);
+    m_appState->services().scheduler->after(0, [self] {
+        if (self && !self->m_owedReleasePending) {
+            self->m_owedRelease.reset();
+            self->m_owedLocalRelease.reset();
+        }
+    });
+    releaseHeldTrigger();
 }
 
 void HotkeyManager::installFnMonitors()
@@ -98,11 +185,10 @@ void HotkeyManager::handleFnFlagsChanged(const platform::Event &event)
     m_appState->services().scheduler->after(0, [self, pressed] {
         if (!self || !self->m_appState)
             return;
-        self->setTriggerHeld(pressed);
         if (pressed)
-            self->m_appState->startRecording();
+            self->triggerPressed(fnKeyCode);
         else
-            self->m_appState->stopRecording();
+            self->triggerReleased();
     });
 }
 

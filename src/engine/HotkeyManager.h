@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class AppState;
 
@@ -54,6 +55,13 @@ Q_SIGNALS:
     void triggerHeldChanged(bool held);
 
 private:
+    void triggerPressed(std::optional<quint16> keyCode);
+    void triggerReleased();
+    void releaseHeldTrigger();
+    void owedReleaseSeen();
+    // The hooks that would bring the held trigger's release are going: watch for it directly.
+    void watchOwedRelease();
+    void shortcutChanged(const GlobalShortcuts::Name &name);
     void setTriggerHeld(bool held);
     void installFnMonitors();
     void removeFnMonitors();
@@ -64,4 +72,11 @@ private:
     std::unique_ptr<platform::EventMonitor> m_fnMonitor;
     std::unique_ptr<platform::EventMonitor> m_fnLocalMonitor;
     bool m_triggerHeld = false;
+    bool m_usesFnKey = false;
+    // The key of the trigger held now (Fn's code for the Fn key).
+    std::optional<quint16> m_heldKeyCode;
+    // Watching for the release of a trigger whose own hooks went while it was held.
+    std::unique_ptr<platform::EventMonitor> m_owedRelease;
+    std::unique_ptr<platform::EventMonitor> m_owedLocalRelease;
+    bool m_owedReleasePending = false;
 };

@@ -605,6 +605,39 @@ TEST_F(AppStateDictation, TheWarningSoundsTenSecondsBeforeTheLimitStopsTheRecord
     EXPECT_EQ(app->state(), RecordingState::error(QStringLiteral("Invalid server URL")));
 }
 
+// The limit changed during a recording: with time left, the warning and the stop follow the new
+// value; below what is already recorded, the recording ends at once, as the limit ends it.
+TEST_F(AppStateDictation, ALimitChangedDuringARecordingTakesEffectAtOnce)
+{
+    server.enqueue(HttpReply::json(200, R"({"text":"kept short"})"), "/inference");
+    createDictating();
+    QStringList states;
+    QObject::connect(app.get(), &AppState::stateChanged, [&] {
+        states << (app->state().isRecording()    ? QStringLiteral("recording")
+                   : app->state().isProcessing() ? QStringLiteral("processing")
+                                                 : QStringLiteral("idle"));
+    });
+    app->startRecording();
+    scheduler->advance(40);
+    app->setMaxRecordingDuration(60);
+    scheduler->advance(9.9);
+    EXPECT_FALSE(sounds->transcript().contains(QStringLiteral("Basso")));
+    scheduler->advance(0.2);
+    EXPECT_TRUE(sounds->transcript().endsWith(QStringLiteral("stop Basso, play Basso")));
+    EXPECT_TRUE(app->state().isRecording());
+
+    app->setMaxRecordingDuration(30);
+    scheduler->runDue();
+    EXPECT_FALSE(app->state().isRecording()) << "recorded on past the lowered limit";
+    ASSERT_TRUE(waitUntilSettled());
+    EXPECT_EQ(states, (QStringList{QStringLiteral("recording"), QStringLiteral("processing"),
+                                   QStringLiteral("idle")}));
+    EXPECT_EQ(app->transcriptionHistory(), QStringList{QStringLiteral("kept short")});
+    EXPECT_EQ(sounds->transcript().count(QStringLiteral("play Basso")), 1);
+    EXPECT_TRUE(sounds->transcript().endsWith(QStringLiteral("stop Glass, play Glass")));
+    EXPECT_FALSE(app->hasRecordingWarningTimer() || app->hasRecordingLimitTimer());
+}
+
 TEST_F(AppStateDictation, AShortLimitArmsNoWarning)
 {
     defaults->setNumber(QStringLiteral("maxRecordingDuration"), 10.0);

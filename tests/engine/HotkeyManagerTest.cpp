@@ -176,3 +176,48 @@ TEST_F(HotkeyManagerTest, WithoutTheShortcutModuleOnlyTheFnKeyWorks)
 }
 
 } // namespace
+
+namespace {
+
+using testsupport::HttpReply;
+
+// The trigger switched in the settings while it is held: its own hooks are gone, yet its release
+// still ends the recording, and the transcript that waited for the release is pasted.
+TEST_F(HotkeyManagerTest, ATriggerSwitchedWhileHeldEndsItsRecordingAtItsOwnRelease)
+{
+    server.enqueue(HttpReply::json(200, R"({"text":"first"})"), "/inference");
+    server.enqueue(HttpReply::json(200, R"({"text":"second"})"), "/inference");
+    storeShortcut();
+    manager.reset();
+    createDictating();
+    app->setHotkeyManager(std::make_unique<HotkeyManager>(app.get()));
+    app->setUseFnKey(true);
+
+    fn(true);
+    ASSERT_TRUE(app->state().isRecording());
+    scheduler->advance(1.5);
+    app->setUseFnKey(false);
+    EXPECT_TRUE(app->state().isRecording()) << "a switch is no release";
+    fn(false);
+    EXPECT_FALSE(app->state().isRecording()) << "the recording outlived the Fn key";
+    ASSERT_TRUE(waitUntilSettled());
+    EXPECT_EQ(keys->typed(), QStringLiteral("[Cmd+V]")) << "the paste waits for a release";
+
+    ASSERT_EQ(hotKeys->press(keyK, controlOption), HotKeyService::noErr);
+    ASSERT_TRUE(app->state().isRecording());
+    scheduler->advance(1.5);
+    app->setUseFnKey(true);
+    EXPECT_TRUE(app->state().isRecording()) << "a switch is no release";
+    platform::Event release;
+    release.type = platform::Event::Type::keyUp;
+    release.keyCode = keyK;
+    monitors->postGlobal(release);
+    scheduler->runDue();
+    EXPECT_FALSE(app->state().isRecording()) << "the recording outlived the shortcut";
+    ASSERT_TRUE(waitUntilSettled());
+    EXPECT_EQ(keys->typed(), QStringLiteral("[Cmd+V][Cmd+V]"));
+    EXPECT_EQ(app->transcriptionHistory(),
+              (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+}
+
+} // namespace

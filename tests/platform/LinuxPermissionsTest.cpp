@@ -2,8 +2,10 @@
 #include "platform/linux/LinuxPermissions.h"
 #include "platform/linux/XInputRawKeyWatcher.h"
 #include "support/ChildProcessCounter.h"
+#include "support/EventLoop.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
@@ -51,7 +53,7 @@ TEST(LinuxPermissions, NoDisplayMeansNothingCanBePostedAndNoGrantToForget)
     EXPECT_EQ(children.ended(), 0);
 }
 
-TEST(LinuxPermissions, TheMicrophoneRequestAnswersAtOnceWithTheCurrentStatus)
+TEST(LinuxPermissions, TheMicrophoneRequestAnswersOnceWithWhatTheAudioServerOffers)
 {
     LinuxPermissions permissions;
     int answers = 0;
@@ -60,6 +62,9 @@ TEST(LinuxPermissions, TheMicrophoneRequestAnswersAtOnceWithTheCurrentStatus)
         ++answers;
         granted = answer;
     });
+    // The answer comes from the audio server, on the main thread, without waiting for it here.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answers > 0; }, 5000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(granted, permissions.microphoneAuthorized());
     // The test desktop provides a virtual microphone.

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LinuxPermissions.h"
 
+#include "PulseAudioServer.h"
 #include "XInputRawKeyWatcher.h"
-
-#include <QAudioDevice>
-#include <QMediaDevices>
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -12,6 +10,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace platform::linux_impl {
 
@@ -29,6 +28,12 @@ bool hasExtension(xcb_connection_t *connection, xcb_extension_t *extension)
 }
 
 } // namespace
+
+LinuxPermissions::LinuxPermissions(std::shared_ptr<PulseAudioServer> audioServer)
+    : m_audioServer(std::move(audioServer))
+{}
+
+LinuxPermissions::LinuxPermissions() : LinuxPermissions(std::make_shared<PulseAudioServer>()) {}
 
 LinuxPermissions::DisplayFacts LinuxPermissions::displayFacts() const
 {
@@ -69,14 +74,16 @@ bool LinuxPermissions::preflightListenEventAccess() const
 
 bool LinuxPermissions::microphoneAuthorized() const
 {
-    return !QMediaDevices::audioInputs().isEmpty();
+    return m_audioServer->inputs() != PulseAudioServer::Inputs::none;
 }
 
 void LinuxPermissions::requestMicrophoneAccess(std::function<void(bool granted)> completion)
 {
     // There is no consent prompt to wait for: the answer is what the audio server offers now.
-    if (completion)
-        completion(microphoneAuthorized());
+    m_audioServer->queryInputs([completion = std::move(completion)](bool granted) {
+        if (completion)
+            completion(granted);
+    });
 }
 
 } // namespace platform::linux_impl

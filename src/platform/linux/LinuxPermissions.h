@@ -3,9 +3,12 @@
 
 #include "platform/Permissions.h"
 
+#include <memory>
 #include <optional>
 
 namespace platform::linux_impl {
+
+class PulseAudioServer;
 
 // On an X11 desktop nothing is granted per application: whoever can talk to the display may
 // synthesise input (XTEST) and watch raw input (XInput 2), and whoever can reach the audio server
@@ -13,6 +16,10 @@ namespace platform::linux_impl {
 class LinuxPermissions final : public Permissions
 {
 public:
+    explicit LinuxPermissions(std::shared_ptr<PulseAudioServer> audioServer);
+    // With a connection of its own to the audio server.
+    LinuxPermissions();
+
     bool isProcessTrusted() const override;
     bool isProcessTrustedWithPrompt() override { return isProcessTrusted(); }
     bool preflightPostEventAccess() const override { return isProcessTrusted(); }
@@ -20,7 +27,10 @@ public:
     bool preflightListenEventAccess() const override;
     // No grant is kept per application, so there is none to forget: nothing runs.
     void resetAccessibilityGrant(const QString &) override {}
+    // What the audio server said last; never waits for it. Before its first answer (moments after
+    // start) the microphone is taken to be there, so a press tries it and says at once if not.
     bool microphoneAuthorized() const override;
+    // Asks the audio server again, so one started since is seen at once; answers when it replies.
     void requestMicrophoneAccess(std::function<void(bool granted)> completion) override;
 
 private:
@@ -34,6 +44,7 @@ private:
     DisplayFacts displayFacts() const;
 
     mutable std::optional<DisplayFacts> m_facts;
+    std::shared_ptr<PulseAudioServer> m_audioServer;
 };
 
 } // namespace platform::linux_impl

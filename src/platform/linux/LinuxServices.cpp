@@ -9,7 +9,8 @@
 #include "JsonFileUserDefaults.h"
 #include "LinuxEventMonitors.h"
 #include "LinuxPermissions.h"
-#include "QtAudioInput.h"
+#include "PulseAudioInput.h"
+#include "PulseAudioServer.h"
 #include "QtClipboardPasteboard.h"
 #include "QtScheduler.h"
 #include "QtUpdateDialog.h"
@@ -48,7 +49,9 @@ std::unique_ptr<Services> createLinuxServices()
                                   QStringLiteral(PARLOVOX_VERSION)},
         *services->userDefaults, *services->scheduler, *services->workspace,
         std::make_unique<QtUpdateDialog>(), AppcastUpdater::Limits{});
-    services->audioInput = std::make_unique<QtAudioInput>();
+    // One connection to the audio server serves recording and the microphone's status.
+    const auto audioServer = std::make_shared<PulseAudioServer>();
+    services->audioInput = std::make_unique<PulseAudioInput>(audioServer);
     services->soundPlayer = std::make_unique<CanberraSoundPlayer>();
     services->pasteboard = std::make_unique<QtClipboardPasteboard>();
     services->primarySelection = std::make_unique<QtClipboardPasteboard>(QClipboard::Selection);
@@ -57,7 +60,7 @@ std::unique_ptr<Services> createLinuxServices()
     services->hotKeys = std::make_unique<X11HotKeyService>();
     services->eventMonitors = std::make_unique<LinuxEventMonitors>();
     services->keyboard = std::make_unique<X11Keyboard>();
-    services->permissions = std::make_unique<LinuxPermissions>();
+    services->permissions = std::make_unique<LinuxPermissions>(audioServer);
     services->windowSystem = std::make_unique<X11WindowSystem>();
     services->loginItem =
         std::make_unique<XdgAutostartLoginItem>(XdgAutostartLoginItem::defaultAutostartDirectory(),

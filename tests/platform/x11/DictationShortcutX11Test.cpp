@@ -345,3 +345,36 @@ TEST_F(DictationShortcutX11Test, ATranscriptArrivingWhileTheShortcutIsHeldIsPast
 }
 
 } // namespace
+
+namespace {
+
+// Switched to the Fn key, or the shortcut cleared, while the combination is held: its hot key is
+// gone, yet the recording ends when the combination is let go of, not at the limit.
+TEST_F(DictationShortcutX11Test, ARecordingEndsAtTheReleaseOfATriggerSwitchedOrClearedWhileHeld)
+{
+    // The key's release is then seen as the program sees any key: through the desktop's monitors.
+    services.eventMonitors = std::make_unique<platform::linux_impl::LinuxEventMonitors>();
+    server.enqueue(HttpReply::json(200, R"({"text":"switched"})"), "/inference");
+    server.enqueue(HttpReply::json(200, R"({"text":"cleared"})"), "/inference");
+    useShortcut();
+
+    ASSERT_NO_FATAL_FAILURE(pressShortcut());
+    scheduler->advance(1.5);
+    app->setUseFnKey(true);
+    EXPECT_FALSE(soon([this] { return !app->state().isRecording(); })) << "a switch is no release";
+    EXPECT_GE(releaseShortcut(), 0) << "the recording outlived the switched trigger";
+    ASSERT_TRUE(waitUntilSettled());
+
+    app->setUseFnKey(false);
+    ASSERT_NO_FATAL_FAILURE(pressShortcut());
+    scheduler->advance(1.5);
+    HotkeyManager::shortcutName().setShortcut(std::nullopt);
+    EXPECT_FALSE(soon([this] { return !app->state().isRecording(); }));
+    EXPECT_GE(releaseShortcut(), 0) << "the recording outlived the cleared shortcut";
+    ASSERT_TRUE(waitUntilSettled());
+    EXPECT_EQ(app->transcriptionHistory(),
+              (QStringList{QStringLiteral("cleared"), QStringLiteral("switched")}));
+    EXPECT_EQ(keys->typed(), QStringLiteral("[Cmd+V][Cmd+V]"));
+}
+
+} // namespace

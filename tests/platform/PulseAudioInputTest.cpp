@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Records for real through the audio server that scripts/with-test-env.sh starts: a null sink
 // ($PARLOVOX_TEST_SINK) whose monitor feeds a virtual microphone.
-#include "platform/linux/QtAudioInput.h"
+#include "platform/linux/PulseAudioInput.h"
 #include "engine/AudioRecorder.h"
+#include "platform/linux/PulseAudioServer.h"
 #include "platform/linux/QtScheduler.h"
 
 #include "support/EventLoop.h"
@@ -22,7 +23,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
-using platform::linux_impl::QtAudioInput;
+using platform::linux_impl::PulseAudioInput;
+using platform::linux_impl::PulseAudioServer;
 using platform::linux_impl::QtScheduler;
 using testsupport::TempPaths;
 
@@ -135,7 +137,7 @@ protected:
     QString m_sink;
     QProcess m_keepAlive;
     TempPaths m_paths;
-    QtAudioInput m_input;
+    PulseAudioInput m_input;
     QtScheduler m_scheduler;
 };
 
@@ -283,7 +285,11 @@ TEST(AudioInputChild, DISABLED_PreparationFailsWithoutMicrophone)
     if (qEnvironmentVariableIsEmpty("PARLOVOX_AUDIO_CHILD"))
         GTEST_SKIP() << "runs as a child of the tests below";
     TempPaths paths;
-    QtAudioInput input;
+    const auto server = std::make_shared<PulseAudioServer>();
+    PulseAudioInput input(server);
+    // The server's first answer comes moments after start; until then a microphone is assumed.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return server->inputs() != PulseAudioServer::Inputs::notHeardYet; }, 5000));
     QtScheduler scheduler;
     AudioRecorder recorder(input, scheduler, paths);
     recorder.warmUp();
@@ -325,6 +331,10 @@ TEST(AudioInputWithoutDevice, PreparationFailsAndNothingHangs)
     serverEnv.insert(QStringLiteral("HOME"), paths.root());
     serverEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), paths.root() + QStringLiteral("/runtime"));
     serverEnv.remove(QStringLiteral("PULSE_SERVER"));
+    // The desktop's own server holds the well-known session bus name, on which a second one
+    // would give up at once: no session bus for this one (the X display would lead it to one).
+    serverEnv.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    serverEnv.remove(QStringLiteral("DISPLAY"));
     server.setProcessEnvironment(serverEnv);
     server.setProcessChannelMode(QProcess::MergedChannels);
     server.start(QStringLiteral("pulseaudio"),
@@ -335,6 +345,7 @@ TEST(AudioInputWithoutDevice, PreparationFailsAndNothingHangs)
     ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(socket); }, 5000))
         << server.readAll().toStdString();
     spin(200);
+    ASSERT_EQ(server.state(), QProcess::Running) << server.readAll().toStdString();
 
     QProcessEnvironment env;
     env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);

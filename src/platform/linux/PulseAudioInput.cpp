@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "QtAudioInput.h"
+#include "PulseAudioInput.h"
 
-#include "QtAudioFileRecorder.h"
-
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QMediaDevices>
+#include "PulseAudioRecorder.h"
+#include "PulseAudioServer.h"
 
 namespace platform::linux_impl {
 
@@ -30,30 +27,26 @@ QString unsupported(const AudioInput::Settings &settings)
 
 } // namespace
 
-AudioInput::Creation QtAudioInput::createRecorder(const QString &filePath, const Settings &settings)
+PulseAudioInput::PulseAudioInput(std::shared_ptr<PulseAudioServer> server)
+    : m_server(std::move(server))
+{}
+
+PulseAudioInput::PulseAudioInput() : PulseAudioInput(std::make_shared<PulseAudioServer>()) {}
+
+AudioInput::Creation PulseAudioInput::createRecorder(const QString &filePath,
+                                                     const Settings &settings)
 {
     if (const QString problem = unsupported(settings); !problem.isEmpty())
         return {nullptr, problem};
 
-    // Without an audio server at its first use Qt lists no device and never looks again, so an
-    // empty list covers both a missing microphone and a missing server.
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull())
+    // What the server said last, without asking it again now: one that is away is looked for every
+    // second, so one that has come back is found by the next press.
+    if (m_server->inputs() == PulseAudioServer::Inputs::none)
         return {nullptr, QStringLiteral("No microphone available: the audio server lists no input "
                                         "device, or no audio server is running")};
 
-    QAudioFormat format;
-    format.setSampleRate(int(settings.sampleRate));
-    format.setChannelCount(settings.numberOfChannels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format))
-        return {nullptr, QStringLiteral("The microphone \"%1\" cannot record %2 Hz, %3 channel(s), "
-                                        "16-bit PCM")
-                             .arg(device.description())
-                             .arg(format.sampleRate())
-                             .arg(format.channelCount())};
-
-    auto recorder = std::make_unique<QtAudioFileRecorder>(device, format);
+    auto recorder = std::make_unique<PulseAudioRecorder>(m_server, int(settings.sampleRate),
+                                                         settings.numberOfChannels);
     if (const QString error = recorder->openFile(filePath); !error.isEmpty())
         return {nullptr, error};
     return {std::move(recorder), QString()};

@@ -4,25 +4,25 @@
 #include "platform/AudioInput.h"
 #include "platform/WavFileWriter.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
+#include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
 
-class QAudioSource;
-class QIODevice;
-
 namespace platform::linux_impl {
 
-// One recording from a Qt audio source into one WAV file. The source only runs between record()
-// and stop(), so the microphone is not held open while the next recording waits prepared.
-class QtAudioFileRecorder final : public QObject, public AudioInput::Recorder
+class PulseAudioCapture;
+class PulseAudioServer;
+
+// One recording from the audio server into one WAV file. The microphone is only open between
+// record() and stop(), so it is not held while the next recording waits prepared, and it is the
+// default input of the moment of record(), not of the preparation. Opening it never waits for the
+// server: a microphone that does not start is reported through writeError() moments later.
+class PulseAudioRecorder final : public QObject, public AudioInput::Recorder
 {
 public:
-    QtAudioFileRecorder(const QAudioDevice &device, const QAudioFormat &format);
-    ~QtAudioFileRecorder() override;
+    PulseAudioRecorder(std::shared_ptr<PulseAudioServer> server, int sampleRate, int channels);
+    ~PulseAudioRecorder() override;
 
     // Creates the file with an empty WAV header; the error text, or empty on success.
     QString openFile(const QString &path);
@@ -36,6 +36,9 @@ public:
     void updateMeters() override;
     float averagePower(int channel) const override;
 
+    // A microphone that has not started after this long counts as one that did not start: the
+    // server is stuck, and the user must not speak into nothing.
+    static constexpr qint64 startDeadlineMilliseconds = 2000;
     // Floor of the meter: what exact silence reads as.
     static constexpr float silencePower = -160.0f;
 
@@ -43,10 +46,11 @@ private:
     void readAvailable();
     void consume(const QByteArray &bytes);
 
-    QAudioDevice m_device;
-    QAudioFormat m_format;
-    std::unique_ptr<QAudioSource> m_source;
-    QPointer<QIODevice> m_input;
+    std::shared_ptr<PulseAudioServer> m_server;
+    int m_sampleRate;
+    int m_channels;
+    std::shared_ptr<PulseAudioCapture> m_capture;
+    QElapsedTimer m_sinceRecord;
     WavFileWriter m_writer;
     bool m_recording = false;
     bool m_finished = false;
