@@ -325,6 +325,10 @@ TEST(AudioInputWithoutDevice, PreparationFailsAndNothingHangs)
     serverEnv.insert(QStringLiteral("HOME"), paths.root());
     serverEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), paths.root() + QStringLiteral("/runtime"));
     serverEnv.remove(QStringLiteral("PULSE_SERVER"));
+    // No session bus either (one is found through the display): another sound server on it
+    // holding the server's bus name would make this one give up.
+    serverEnv.remove(QStringLiteral("DISPLAY"));
+    serverEnv.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     server.setProcessEnvironment(serverEnv);
     server.setProcessChannelMode(QProcess::MergedChannels);
     server.start(QStringLiteral("pulseaudio"),
