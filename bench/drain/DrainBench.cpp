@@ -14,6 +14,7 @@
 // Run: build-dir/bench/drain_bench [items (40)] [seconds (10)]
 #include "bench/support/CurlUpload.h"
 #include "bench/support/LoopbackServerProcess.h"
+#include "bench/support/SplitReplyServer.h"
 #include "engine/HttpClient.h"
 #include "engine/RetryQueueManager.h"
 #include "engine/TranscriptionLogger.h"
@@ -30,8 +31,6 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtEndian>
 
 #include <algorithm>
@@ -72,47 +71,12 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// One kept-alive connection: each request whole (head and Content-Length body), then the reply's
-// head and body, each flushed to the socket on its own.
-void serveConnection(QTcpSocket *socket)
-{
-    auto buffer = std::make_shared<QByteArray>();
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer] {
-        buffer->append(socket->readAll());
-        for (;;) {
-            const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
-            if (headEnd < 0)
-                return;
-            qint64 length = 0;
-            for (const QByteArray &line : buffer->left(headEnd).split('\n')) {
-                if (line.toLower().startsWith("content-length:"))
-                    length = line.mid(15).trimmed().toLongLong();
-            }
-            if (buffer->size() < headEnd + 4 + length)
-                return;
-            const bool health = buffer->startsWith("GET /health");
-            buffer->remove(0, headEnd + 4 + length);
-            const QByteArray body = health ? QByteArray("ok") : QByteArray(R"({"text":"ok"})");
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                          QByteArray::number(body.size()) + "\r\n\r\n");
-            socket->flush();
-            socket->write(body);
-            socket->flush();
-        }
-    });
-    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-}
-
 int serve()
 {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost))
+    bench::SplitReplyServer server;
+    if (!server.listen())
         return 1;
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
-        while (QTcpSocket *socket = server.nextPendingConnection())
-            serveConnection(socket);
-    });
-    std::printf("%u\n", static_cast<unsigned>(server.serverPort()));
+    std::printf("%u\n", static_cast<unsigned>(server.port()));
     std::fflush(stdout);
     return QCoreApplication::exec();
 }

@@ -90,8 +90,12 @@ TEST_F(OnboardingE2ETest, AFirstLaunchGuidesThroughOnboardingAndTheNextDictation
     ASSERT_TRUE(m_parlovox.start(QStringLiteral(PARLOVOX_PROGRAM), {}, freshEnvironment()));
     ASSERT_TRUE(m_parlovox.waitForLine("[Onboarding] Panel shown", 20000))
         << qPrintable(m_parlovox.output());
-    const QString window = onboardingWindow();
-    ASSERT_FALSE(window.isEmpty()) << qPrintable(m_parlovox.output());
+    // The window manager maps the window a moment after the program has shown it.
+    QString window;
+    ASSERT_TRUE(testsupport::waitUntil([&window] {
+        window = onboardingWindow();
+        return !window.isEmpty();
+    })) << qPrintable(m_parlovox.output());
     // The test desktop has a microphone and XTEST, so both permissions are granted already.
     click(window, 200, 439); // "Continue"; the try-it step slides in
     ASSERT_TRUE(repeatUntilSetting([&] { click(window, 278, 169); }, // "Custom"

@@ -87,6 +87,15 @@ GeneralTab::GeneralTab(AppState &appState, UpdaterManager &updaterManager,
     showToggles();
 }
 
+GeneralTab::~GeneralTab()
+{
+    // QWidget's destructor, which runs after this one, hides the tab when it is a window of its
+    // own and so takes the focus out of its fields: what they send then (the server field's
+    // editingFinished) must not reach a tab that is no longer whole.
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
+}
+
 QLayout *GeneralTab::makeServerGroup()
 {
     QVBoxLayout *layout = group(4);

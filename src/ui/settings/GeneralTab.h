@@ -26,6 +26,7 @@ class GeneralTab final : public QWidget
 public:
     GeneralTab(AppState &appState, UpdaterManager &updaterManager, const platform::Bundle &bundle,
                QWidget *parent = nullptr);
+    ~GeneralTab() override;
 
     ServerStatusCard &statusCard() const { return *m_statusCard; }
     QLineEdit &serverField() const { return *m_serverField; }
