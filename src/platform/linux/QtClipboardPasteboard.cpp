@@ -12,9 +12,9 @@ namespace platform::linux_impl {
 
 namespace {
 
-// An owner gets this long for each answer; a slower one's contents are not worth the wait, as
-// the paste they are read for comes within seconds.
-constexpr std::chrono::milliseconds ownerPatience{3000};
+// An owner gets this long for each answer. A read still waiting holds up nobody, and what comes
+// in after the paste it was read for is dropped.
+constexpr std::chrono::milliseconds ownerPatience{10000};
 // More than any copied photograph or document needs; a bigger clipboard is not put back.
 constexpr qsizetype contentsSizeLimit = qsizetype(256) << 20;
 
