@@ -33,8 +33,20 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// A terminal hands a line break to the program inside as Enter. Each break, also a CR LF pair,
-// becomes one space there.
+// A terminal hands a line break to the program inside as Enter.
+bool isTerminal(platform::WindowSystem::PasteTarget target)
+{
+    switch (target) {
+    case platform::WindowSystem::PasteTarget::ClipboardTerminal:
+    case platform::WindowSystem::PasteTarget::SelectionTerminal:
+        return true;
+    case platform::WindowSystem::PasteTarget::Ordinary:
+        break;
+    }
+    return false;
+}
+
+// Each line break, also a CR LF pair, becomes one space.
 QString onOneLine(const QString &text)
 {
     QString line;
@@ -82,9 +94,9 @@ bool PasteManager::pasteText(const QString &text)
     using PasteTarget = platform::WindowSystem::PasteTarget;
     const PasteTarget target = m_windowSystem.focusedPasteTarget();
     const Keystroke keystroke = keystrokeFor(target);
-    // The terminals are the targets that get a keystroke of their own; history and log keep the
+    // Run by the shell before the user could read it otherwise; history and log keep the
     // transcript as it came.
-    const QString pasted = target == PasteTarget::Ordinary ? text : onOneLine(text);
+    const QString pasted = isTerminal(target) ? onOneLine(text) : text;
 
     const std::optional<platform::PasteboardContents> previous =
         previousContents(m_pasteboard, m_readAhead);
@@ -168,7 +180,8 @@ void PasteManager::readAhead(platform::Pasteboard &pasteboard,
     const qint64 changeCount = pasteboard.changeCount();
     if (readAhead && readAhead->changeCount == changeCount)
         return;
-    readAhead = std::make_shared<ReadAhead>(ReadAhead{changeCount});
+    readAhead = std::make_shared<ReadAhead>();
+    readAhead->changeCount = changeCount;
     // An answer that comes after the paste, or after a newer read began, has nobody to go to.
     pasteboard.readContents(
         [weak = std::weak_ptr(readAhead)](std::optional<platform::PasteboardContents> contents) {

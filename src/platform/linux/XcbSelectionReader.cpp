@@ -23,11 +23,11 @@ struct FreeDeleter
 template <typename T> using Owned = std::unique_ptr<T, FreeDeleter>;
 
 // Names the X protocol answers itself, or that ask the owner to act rather than to hand over
-// data; and the text names, which come back as one "text/plain".
+// data; and the text names that come back as one "text/plain", under which Qt offers them all
+// again.
 const QList<QByteArray> leftOut = {
     "TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "DELETE", "INSERT_SELECTION",
     "INSERT_PROPERTY", "TEXT", "COMPOUND_TEXT", "UTF8_STRING", "STRING", "text/plain",
-    "text/plain;charset=utf-8",
     // Qt's in-process image, which only Qt reads, beside the encoded images it also offers.
     "application/x-qt-image"};
 // Text names in the order they are worth asking for; all but the last are UTF-8.
