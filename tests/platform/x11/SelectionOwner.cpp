@@ -9,6 +9,12 @@
 
 namespace x11test {
 
+namespace {
+
+constexpr qsizetype pieceSize = 64 * 1024;
+
+} // namespace
+
 SelectionOwner::SelectionOwner(std::function<void(const QByteArray &)> say)
     : m_say(std::move(say)), m_connection(xcb_connect(nullptr, nullptr))
 {
@@ -103,7 +109,9 @@ void SelectionOwner::readEvents()
         } else if (type == XCB_PROPERTY_NOTIFY) {
             const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(event);
             const auto key = std::pair(notify->window, notify->atom);
-            if (notify->state == XCB_PROPERTY_DELETE && m_given.contains(key))
+            if (notify->state == XCB_PROPERTY_DELETE && m_pieces.contains(key))
+                sendPiece(key);
+            else if (notify->state == XCB_PROPERTY_DELETE && m_given.contains(key))
                 m_say("TAKEN " + m_given.take(key));
         }
         std::free(event);
@@ -128,13 +136,22 @@ void SelectionOwner::respond(const xcb_selection_request_event_t &request)
         const auto found =
             std::find_if(m_flavours.cbegin(), m_flavours.cend(),
                          [&](const auto &flavour) { return flavour.first == target; });
-        if (found == m_flavours.cend())
+        if (found == m_flavours.cend()) {
             property = XCB_NONE;
-        else
+        } else if (found->second.size() > pieceSize) {
+            // As big owners do: announced with its size, then sent piece by piece, each once the
+            // requestor has taken the one before.
+            const quint32 size = found->second.size();
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property,
+                                atom("INCR"), 32, 1, &size);
+            m_pieces.insert({request.requestor, property}, {request.target, found->second, 0});
+        } else {
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property,
                                 request.target, 8, found->second.size(), found->second.constData());
+            m_given.insert({request.requestor, property}, target);
+        }
     }
-    if (property != XCB_NONE)
+    if (request.target == m_targets)
         m_given.insert({request.requestor, property}, target);
     xcb_selection_notify_event_t notify{};
     notify.response_type = XCB_SELECTION_NOTIFY;
@@ -146,6 +163,18 @@ void SelectionOwner::respond(const xcb_selection_request_event_t &request)
     xcb_send_event(m_connection, false, request.requestor, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(&notify));
     xcb_flush(m_connection);
+}
+
+void SelectionOwner::sendPiece(const std::pair<xcb_window_t, xcb_atom_t> &key)
+{
+    Pieces &pieces = m_pieces[key];
+    const QByteArray piece = pieces.data.mid(pieces.sent, pieceSize);
+    pieces.sent += piece.size();
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, key.first, key.second, pieces.target,
+                        8, piece.size(), piece.constData());
+    // The empty piece ends it.
+    if (piece.isEmpty())
+        m_say("TAKEN " + name(m_pieces.take(key).target));
 }
 
 xcb_atom_t SelectionOwner::atom(const QByteArray &name)

@@ -15,7 +15,8 @@
 namespace x11test {
 
 // Another program's clipboard, owned on an X connection of its own and served by hand, so a test
-// decides when it answers: at once, or only when told (an owner that hangs). Reports on `say`:
+// decides when it answers: at once, or only when told (an owner that hangs); what is bigger than
+// 64 KiB it sends in pieces (INCR), as big owners do. Reports on `say`:
 // "OWNED", "ASKED <target>" for each request, "TAKEN <target>" once the requestor has read an
 // answer (deleted the property it was given).
 class SelectionOwner final
@@ -37,6 +38,7 @@ public:
 private:
     void readEvents();
     void respond(const xcb_selection_request_event_t &request);
+    void sendPiece(const std::pair<xcb_window_t, xcb_atom_t> &key);
     xcb_atom_t atom(const QByteArray &name);
     QByteArray name(xcb_atom_t atom);
 
@@ -51,6 +53,14 @@ private:
     QList<xcb_selection_request_event_t> m_held;
     // Answers not read yet: requestor window and property -> target name.
     QHash<std::pair<xcb_window_t, xcb_atom_t>, QByteArray> m_given;
+    // Big answers under way, sent in pieces.
+    struct Pieces
+    {
+        xcb_atom_t target = 0;
+        QByteArray data;
+        qsizetype sent = 0;
+    };
+    QHash<std::pair<xcb_window_t, xcb_atom_t>, Pieces> m_pieces;
 };
 
 } // namespace x11test
