@@ -108,11 +108,13 @@ void AppState::startRecording()
 void AppState::readClipboardAhead()
 {
     // While the user speaks, not between the server's answer and the paste; after the start,
-    // which must not wait for another program.
+    // which must not wait for the reading to begin. At the release again, in case the user copied
+    // something meanwhile: only a clipboard that changed is read once more.
     QPointer<AppState> self(this);
     m_services.scheduler->after(0, [self] {
-        if (self && self->m_state.isRecording() && self->pastesTranscripts())
-            self->m_pasteManager->readPreviousTextAhead();
+        if (self && (self->m_state.isRecording() || self->m_state.isProcessing()) &&
+            self->pastesTranscripts())
+            self->m_pasteManager->readPreviousContentsAhead();
     });
 }
 
@@ -150,6 +152,7 @@ void AppState::stopRecording()
     }
 
     setState(RecordingState::processing());
+    readClipboardAhead();
     // The task runs on by itself; it catches every failure of the upload.
     transcribeRecording(*file, scheduler.now());
 }

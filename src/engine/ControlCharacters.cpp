@@ -17,9 +17,15 @@ QString withoutControlCharacters(QStringView text)
 {
     QString kept;
     kept.reserve(text.size());
-    for (const QChar c : text) {
-        if (!isRemoved(c.unicode()))
-            kept.append(c);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\r' || c == 0x85) {
+            if (c == 0x85 || i + 1 == text.size() || text[i + 1] != u'\n')
+                kept.append(u'\n');
+            continue;
+        }
+        if (!isRemoved(c))
+            kept.append(QChar(c));
     }
     return kept;
 }

@@ -33,6 +33,35 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+// A terminal hands a line break to the program inside as Enter.
+bool isTerminal(platform::WindowSystem::PasteTarget target)
+{
+    switch (target) {
+    case platform::WindowSystem::PasteTarget::ClipboardTerminal:
+    case platform::WindowSystem::PasteTarget::SelectionTerminal:
+        return true;
+    case platform::WindowSystem::PasteTarget::Ordinary:
+        break;
+    }
+    return false;
+}
+
+// Each line break, also a CR LF pair, becomes one space.
+QString onOneLine(const QString &text)
+{
+    QString line;
+    line.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            continue;
+        const bool lineBreak =
+            (c >= u'\n' && c <= u'\r') || c == 0x85 || c == 0x2028 || c == 0x2029;
+        line.append(lineBreak ? QChar(u' ') : QChar(c));
+    }
+    return line;
+}
+
 QString keystrokeScript(const char *keyLine)
 {
     return QStringLiteral("tell application \"System Events\"\n    %1\nend tell")
@@ -65,15 +94,19 @@ bool PasteManager::pasteText(const QString &text)
     using PasteTarget = platform::WindowSystem::PasteTarget;
     const PasteTarget target = m_windowSystem.focusedPasteTarget();
     const Keystroke keystroke = keystrokeFor(target);
+    // Run by the shell before the user could read it otherwise; history and log keep the
+    // transcript as it came.
+    const QString pasted = isTerminal(target) ? onOneLine(text) : text;
 
-    const std::optional<QString> previous = previousText(m_pasteboard, m_readAhead);
+    const std::optional<platform::PasteboardContents> previous =
+        previousContents(m_pasteboard, m_readAhead);
     m_pasteboard.clearContents();
-    m_pasteboard.setString(text);
-    std::optional<QString> previousSelection;
+    m_pasteboard.setString(pasted);
+    std::optional<platform::PasteboardContents> previousSelection;
     if (target == PasteTarget::SelectionTerminal) {
-        previousSelection = previousText(m_primarySelection, m_selectionReadAhead);
+        previousSelection = previousContents(m_primarySelection, m_selectionReadAhead);
         m_primarySelection.clearContents();
-        m_primarySelection.setString(text);
+        m_primarySelection.setString(pasted);
     }
 
     if (!postKeystroke(keystroke)) {
@@ -87,10 +120,10 @@ bool PasteManager::pasteText(const QString &text)
     }
 
     if (previous)
-        restoreLater(m_pasteboard, text, *previous);
+        restoreLater(m_pasteboard, pasted, *previous);
     // What the user selected last is theirs to middle-click again, as their clipboard is.
     if (previousSelection)
-        restoreLater(m_primarySelection, text, *previousSelection);
+        restoreLater(m_primarySelection, pasted, *previousSelection);
     return true;
 }
 
@@ -112,39 +145,64 @@ PasteManager::Keystroke PasteManager::keystrokeFor(platform::WindowSystem::Paste
 }
 
 void PasteManager::restoreLater(platform::Pasteboard &pasteboard, const QString &text,
-                                const QString &previous)
+                                const platform::PasteboardContents &previous)
 {
-    // The restore cannot be cancelled and runs even if more pastes follow; it gives the text
-    // back only when nobody replaced the transcript meanwhile.
+    // The restore cannot be cancelled and runs even if more pastes follow; it gives the contents
+    // back only when nobody replaced the transcript meanwhile. Asking whether the clipboard
+    // still holds it may wait for another program that took it: the answer counts only while
+    // nothing changed since the question.
     platform::Pasteboard *board = &pasteboard;
     m_scheduler.after(restoreDelaySeconds, [board, text, previous] {
-        const std::optional<QString> current = board->string();
-        if (current && *current == text) {
+        const qint64 asked = board->changeCount();
+        board->readContents([board, text, previous,
+                             asked](const std::optional<platform::PasteboardContents> &current) {
+            if (!current || current->text() != text || board->changeCount() != asked)
+                return;
             board->clearContents();
-            board->setString(previous);
-        }
+            board->setContents(previous);
+        });
     });
 }
 
-void PasteManager::readPreviousTextAhead()
+void PasteManager::readPreviousContentsAhead()
 {
-    m_readAhead = ReadAhead{m_pasteboard.string(), m_pasteboard.changeCount()};
-    // Asking the selection's owner may wait for a program that does not answer: not on the way
-    // to the paste either.
-    m_selectionReadAhead.reset();
+    readAhead(m_pasteboard, m_readAhead);
     if (m_windowSystem.focusedPasteTarget() ==
         platform::WindowSystem::PasteTarget::SelectionTerminal)
-        m_selectionReadAhead =
-            ReadAhead{m_primarySelection.string(), m_primarySelection.changeCount()};
+        readAhead(m_primarySelection, m_selectionReadAhead);
+    else
+        m_selectionReadAhead.reset();
 }
 
-std::optional<QString> PasteManager::previousText(platform::Pasteboard &pasteboard,
-                                                  std::optional<ReadAhead> &readAhead)
+void PasteManager::readAhead(platform::Pasteboard &pasteboard,
+                             std::shared_ptr<ReadAhead> &readAhead)
 {
-    const std::optional<ReadAhead> ahead = std::exchange(readAhead, std::nullopt);
-    if (ahead && ahead->changeCount == pasteboard.changeCount())
-        return ahead->text;
-    return pasteboard.string();
+    const qint64 changeCount = pasteboard.changeCount();
+    if (readAhead && readAhead->changeCount == changeCount)
+        return;
+    readAhead = std::make_shared<ReadAhead>();
+    readAhead->changeCount = changeCount;
+    // An answer that comes after the paste, or after a newer read began, has nobody to go to.
+    pasteboard.readContents(
+        [weak = std::weak_ptr(readAhead)](std::optional<platform::PasteboardContents> contents) {
+            if (const std::shared_ptr<ReadAhead> read = weak.lock()) {
+                read->done = true;
+                read->contents = std::move(contents);
+            }
+        });
+}
+
+std::optional<platform::PasteboardContents>
+PasteManager::previousContents(platform::Pasteboard &pasteboard,
+                               std::shared_ptr<ReadAhead> &readAhead)
+{
+    std::shared_ptr<ReadAhead> read = std::exchange(readAhead, nullptr);
+    // No read ahead of this clipboard as it stands: one answered at once (our own contents)
+    // still counts; one that has to wait for another program does not hold up the paste.
+    if (!read || read->changeCount != pasteboard.changeCount())
+        PasteManager::readAhead(pasteboard, read);
+    // Still unanswered: the owner kept us waiting, so nothing is put back.
+    return read->done ? read->contents : std::nullopt;
 }
 
 bool PasteManager::postKeystroke(const Keystroke &keystroke)

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/PasteboardContents.h"
 #include "platform/WindowSystem.h"
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -17,12 +19,14 @@ class ScriptRunner;
 
 // Delivers a finished transcript into the application in front: the text goes on the clipboard,
 // a synthetic paste chord follows (a scripted keystroke when the events cannot be made), and 2 s
-// later the user's previous clipboard text comes back if the clipboard still holds the transcript.
-// A terminal in front gets the keystroke it pastes with instead of the chord; one that pastes the
-// primary selection finds the text there too, and that selection comes back as the clipboard does.
-// The previous text may be read ahead of the paste: another program's clipboard answers only
-// through that program, which can take tens of milliseconds. The platform services must outlive
-// it and any pending restore.
+// later what the clipboard held before comes back, every flavour of it, if the clipboard still
+// holds the transcript. A terminal in front gets the keystroke it pastes with instead of the
+// chord, and the transcript on one line: a line break there would be an Enter, running whatever
+// the server sent. One that pastes the primary selection finds the text there too, and that
+// selection comes back as the clipboard does.
+// What to put back is read ahead of the paste: another program's clipboard answers only through
+// that program, which can take long or never answer; what is not read by the paste is not put
+// back. The platform services must outlive it and any pending restore.
 class PasteManager final
 {
 public:
@@ -37,28 +41,35 @@ public:
     // True when the chord or the fallback reported success; false when both failed, in which
     // case the transcript stays on the clipboard. Main thread only; never throws.
     bool pasteText(const QString &text);
-    // Reads the clipboard's text now, for the next paste to put back, and the primary selection's
-    // when the focused window pastes from it; that paste reads either again only if it changed
-    // meanwhile.
-    void readPreviousTextAhead();
+    // Starts reading the clipboard's contents, for the next paste to put back, and the primary
+    // selection's when the focused window pastes from it; either is read again only if it
+    // changed since the last call. The paste uses what was read by then.
+    void readPreviousContentsAhead();
+    // Whether the clipboard's contents read ahead have all come in.
+    bool previousContentsRead() const { return m_readAhead && m_readAhead->done; }
 
 private:
     // A keystroke that pastes, and the script that types it when no event can be made.
     struct Keystroke;
 
     static Keystroke keystrokeFor(platform::WindowSystem::PasteTarget target);
+    // A read of one clipboard's contents, under way or done, and the clipboard's change count
+    // when it started.
     struct ReadAhead
     {
-        std::optional<QString> text;
         qint64 changeCount = 0;
+        bool done = false;
+        std::optional<platform::PasteboardContents> contents;
     };
-    // The text `pasteboard` held before the paste: as read ahead while it stands unchanged.
-    static std::optional<QString> previousText(platform::Pasteboard &pasteboard,
-                                               std::optional<ReadAhead> &readAhead);
+    static void readAhead(platform::Pasteboard &pasteboard, std::shared_ptr<ReadAhead> &readAhead);
+    // What `pasteboard` held before the paste, as far as it is known now: read ahead while it
+    // stands unchanged, or answered at once.
+    static std::optional<platform::PasteboardContents>
+    previousContents(platform::Pasteboard &pasteboard, std::shared_ptr<ReadAhead> &readAhead);
     bool postKeystroke(const Keystroke &keystroke);
     bool runFallbackScript(const Keystroke &keystroke);
     void restoreLater(platform::Pasteboard &pasteboard, const QString &text,
-                      const QString &previous);
+                      const platform::PasteboardContents &previous);
 
     platform::Pasteboard &m_pasteboard;
     platform::Pasteboard &m_primarySelection;
@@ -67,6 +78,6 @@ private:
     const platform::WindowSystem &m_windowSystem;
     const platform::Permissions &m_permissions;
     platform::Scheduler &m_scheduler;
-    std::optional<ReadAhead> m_readAhead;
-    std::optional<ReadAhead> m_selectionReadAhead;
+    std::shared_ptr<ReadAhead> m_readAhead;
+    std::shared_ptr<ReadAhead> m_selectionReadAhead;
 };

@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/PasteboardContents.h"
+
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace platform {
 
 // A clipboard of the desktop (the general clipboard, or the primary selection some programs
-// paste from), plain-text flavour only.
+// paste from).
 class Pasteboard
 {
 public:
+    using ContentsHandler = std::function<void(std::optional<PasteboardContents>)>;
+
     virtual ~Pasteboard() = default;
 
     // The clipboard's current plain text; empty when it holds no text flavour (nothing, or only
@@ -25,6 +30,15 @@ public:
     // Grows whenever the clipboard's contents change, by us or by another program; a text read
     // earlier is still the clipboard's while the count stands.
     virtual qint64 changeCount() const = 0;
+
+    // Reads every flavour the clipboard holds without making the caller wait for the program
+    // that owns it. `done` runs on the caller's thread, before this returns when nobody else
+    // needs asking, later otherwise, and never once the pasteboard is gone; it gets nothing
+    // when the clipboard is empty or its owner did not hand everything over in time.
+    virtual void readContents(ContentsHandler done) = 0;
+    // Makes `contents` the clipboard's, every flavour as it was read, and keeps offering them to
+    // other programs; true when the clipboard took them.
+    virtual bool setContents(const PasteboardContents &contents) = 0;
 };
 
 } // namespace platform

@@ -373,20 +373,22 @@ TEST_F(AppStateDictation, APasswordInTheServerURLReachesNoFileLogLineWindowOrRep
 
 TEST_F(AppStateDictation, ControlCharactersOfATranscriptReachNeitherClipboardNorHistoryNorLog)
 {
-    // An escape sequence that ends a terminal's bracketed paste, BEL, NUL, a C1 control, DEL and
-    // bidirectional overrides and isolates around the words; a line separator that stays. Then
+    // An escape sequence that ends a terminal's bracketed paste, BEL, NUL, DEL and bidirectional
+    // overrides and isolates around the words; a CR LF pair, the next-line character and a
+    // carriage return, each a line feed then, and a line separator that stays. Then
     // the first and last character of each removed range, and their neighbours that stay ("~",
     // no-break space, paragraph separator, narrow no-break space, U+2065, U+206A).
-    server.enqueue(HttpReply::json(200, R"({"text":"\u001b[201~echo hi\u0007\u0000\r\n)"
-                                        R"(\u0085x\u007f\u202Ey\u202C\u2066z\u2069\tw\u2028v\u009b)"
-                                        R"( \u001f\u0080a\u009fb\u202Ac\u202Bd\u2067e\u2068f)"
-                                        R"(\u007e\u00a0\u2029\u202f\u2065\u206a"})"),
+    server.enqueue(HttpReply::json(200,
+                                   R"({"text":"\u001b[201~echo hi\u0007\u0000\r\n)"
+                                   R"(\u0085x\r\u007f\u202Ey\u202C\u2066z\u2069\tw\u2028v\u009b)"
+                                   R"( \u001f\u0080a\u009fb\u202Ac\u202Bd\u2067e\u2068f)"
+                                   R"(\u007e\u00a0\u2029\u202f\u2065\u206a"})"),
                    "/inference");
     createDictating();
     dictate(1.0);
     ASSERT_TRUE(waitUntilSettled());
     const QString clean =
-        QStringLiteral("[201~echo hi\nxyz\tw\u2028v abcdef~\u00a0\u2029\u202f\u2065\u206a");
+        QStringLiteral("[201~echo hi\n\nx\nyz\tw\u2028v abcdef~\u00a0\u2029\u202f\u2065\u206a");
     EXPECT_EQ(pasteboard->string(), clean);
     EXPECT_EQ(app->currentTranscription(), clean);
     ASSERT_EQ(logLines().size(), 1);

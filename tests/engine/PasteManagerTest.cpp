@@ -89,6 +89,70 @@ TEST_F(PasteManagerTest, TwoQuickPastesEndWithTheFirstTranscriptOnTheClipboard)
     EXPECT_EQ(pasteboard.string(), "first");
 }
 
+// A line break reaching a terminal is an Enter for the shell inside, which would run what the
+// server sent before the user has seen it.
+TEST_F(PasteManagerTest, TerminalsGetEveryLineBreakAsASpaceOtherProgramsTheTextAsItIs)
+{
+    using PasteTarget = platform::WindowSystem::PasteTarget;
+    const QString transcript = QStringLiteral(
+        "touch a\ntouch b\r\ntouch c\rtouch d\u0085touch e\u2028touch f\u2029touch g\x0b"
+        "touch h\x0ci\tj");
+    const QString oneLine =
+        QStringLiteral("touch a touch b touch c touch d touch e touch f touch g touch h i\tj");
+    pasteboard.copyFromElsewhere(QStringLiteral("before"));
+    primarySelection.copyFromElsewhere(QStringLiteral("selected"));
+
+    for (const PasteTarget target :
+         {PasteTarget::ClipboardTerminal, PasteTarget::SelectionTerminal, PasteTarget::Ordinary}) {
+        SCOPED_TRACE(int(target));
+        windowSystem.pasteTarget = target;
+        paste.readPreviousContentsAhead();
+
+        ASSERT_TRUE(paste.pasteText(transcript));
+
+        const QString expected = target == PasteTarget::Ordinary ? transcript : oneLine;
+        EXPECT_EQ(pasteboard.string(), expected);
+        if (target == PasteTarget::SelectionTerminal)
+            EXPECT_EQ(primarySelection.string(), expected);
+        // What was there before still comes back over the pasted line.
+        scheduler.advance(2);
+        EXPECT_EQ(pasteboard.string(), QStringLiteral("before"));
+        EXPECT_EQ(primarySelection.string(), QStringLiteral("selected"));
+    }
+}
+
+// An image, a file list: the clipboard comes back with every flavour it held, and an owner that
+// never answers holds up neither the paste nor anything else; its clipboard is not put back.
+TEST_F(PasteManagerTest, EveryFlavourComesBackAndAnOwnerThatNeverAnswersHoldsNothingUp)
+{
+    const platform::PasteboardContents copied({
+        {QStringLiteral("image/png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {QStringLiteral("text/uri-list"), QByteArray("file:///home/user/report.pdf\r\n")},
+        {QStringLiteral("x-special/gnome-copied-files"),
+         QByteArray("copy\nfile:///home/user/report.pdf")},
+    });
+    pasteboard.copyFromElsewhere(copied);
+    paste.readPreviousContentsAhead();
+    EXPECT_TRUE(paste.pasteText(QStringLiteral("hello")));
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("hello"));
+    scheduler.advance(2);
+    EXPECT_EQ(pasteboard.contents(), copied);
+
+    pasteboard.ownerAnswers = false;
+    pasteboard.copyFromElsewhere(copied);
+    paste.readPreviousContentsAhead();
+    ASSERT_EQ(pasteboard.pendingReads.size(), 1);
+
+    EXPECT_TRUE(paste.pasteText(QStringLiteral("at once")));
+
+    EXPECT_EQ(poster.typed(), QStringLiteral("[Cmd+V][Cmd+V]"));
+    EXPECT_EQ(pasteboard.pendingReads.size(), 1) << "the paste asked the owner again";
+    pasteboard.answerReads(); // too late: the transcript is what it hands over now
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+    scheduler.advance(2);
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("at once"));
+}
+
 TEST_F(PasteManagerTest, WithoutASourceTheEventsAreMadeWithoutOne)
 {
     poster.failSource = true;

@@ -1,13 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtClipboardPasteboard.h"
 
+#include "XcbSelectionReader.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QObject>
 
 namespace platform::linux_impl {
 
 namespace {
+
+// An owner gets this long for each answer. A read still waiting holds up nobody, and what comes
+// in after the paste it was read for is dropped.
+constexpr std::chrono::milliseconds ownerPatience{10000};
+// More than any copied photograph or document needs; a bigger clipboard is not put back.
+constexpr qsizetype contentsSizeLimit = qsizetype(256) << 20;
 
 QClipboard *clipboard()
 {
@@ -18,7 +27,8 @@ QClipboard *clipboard()
 
 } // namespace
 
-QtClipboardPasteboard::QtClipboardPasteboard(QClipboard::Mode mode) : m_mode(mode)
+QtClipboardPasteboard::QtClipboardPasteboard(QClipboard::Mode mode)
+    : m_mode(mode), m_receiver(std::make_unique<QObject>())
 {
     if (QClipboard *board = clipboard())
         m_watch = QObject::connect(board, &QClipboard::changed, [this](QClipboard::Mode changed) {
@@ -30,6 +40,7 @@ QtClipboardPasteboard::QtClipboardPasteboard(QClipboard::Mode mode) : m_mode(mod
 QtClipboardPasteboard::~QtClipboardPasteboard()
 {
     QObject::disconnect(m_watch);
+    m_readers.clear(); // each is asked to stop and joined
 }
 
 std::optional<QString> QtClipboardPasteboard::string() const
@@ -58,6 +69,66 @@ bool QtClipboardPasteboard::setString(const QString &text)
     ++m_changes;
     board->setText(text, m_mode);
     return board->text(m_mode) == text;
+}
+
+void QtClipboardPasteboard::readContents(ContentsHandler done)
+{
+    QClipboard *board = clipboard();
+    const bool ours =
+        !board || QGuiApplication::platformName() != QLatin1String("xcb") ||
+        (m_mode == QClipboard::Clipboard ? board->ownsClipboard() : board->ownsSelection());
+    if (ours) {
+        const PasteboardContents contents = ownContents();
+        done(contents.isEmpty() ? std::nullopt : std::optional(contents));
+        return;
+    }
+
+    m_readers.remove_if([](const Reader &reader) { return reader.finished->load(); });
+    const QByteArray selection = m_mode == QClipboard::Clipboard ? "CLIPBOARD" : "PRIMARY";
+    auto finished = std::make_shared<std::atomic_bool>(false);
+    QObject *receiver = m_receiver.get();
+    std::jthread thread([selection, finished, receiver,
+                         done = std::move(done)](std::stop_token stop) mutable {
+        std::optional<PasteboardContents> contents =
+            XcbSelectionReader::read(selection, ownerPatience, contentsSizeLimit, stop);
+        // Dropped with the receiver when the pasteboard is gone before the main thread gets it.
+        QMetaObject::invokeMethod(
+            receiver, [done = std::move(done), contents = std::move(contents)] { done(contents); },
+            Qt::QueuedConnection);
+        finished->store(true);
+    });
+    m_readers.push_back({std::move(finished), std::move(thread)});
+}
+
+bool QtClipboardPasteboard::setContents(const PasteboardContents &contents)
+{
+    QClipboard *board = clipboard();
+    if (!board)
+        return false;
+    auto data = std::make_unique<QMimeData>();
+    // Qt offers "text/plain" under the X text names as well, and every other name as it is.
+    for (const PasteboardFlavour &flavour : contents.flavours())
+        data->setData(flavour.name, flavour.data);
+    ++m_changes;
+    const QMimeData *offered = data.get();
+    board->setMimeData(data.release(), m_mode);
+    return board->mimeData(m_mode) == offered;
+}
+
+PasteboardContents QtClipboardPasteboard::ownContents() const
+{
+    QClipboard *board = clipboard();
+    const QMimeData *data = board ? board->mimeData(m_mode) : nullptr;
+    QList<PasteboardFlavour> flavours;
+    if (!data)
+        return {};
+    for (const QString &format : data->formats()) {
+        if (format == PasteboardContents::textFlavour)
+            flavours.append({format, data->text().toUtf8()});
+        else
+            flavours.append({format, data->data(format)});
+    }
+    return PasteboardContents(std::move(flavours));
 }
 
 } // namespace platform::linux_impl

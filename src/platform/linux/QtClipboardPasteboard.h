@@ -6,11 +6,20 @@
 #include <QClipboard>
 #include <QMetaObject>
 
+#include <atomic>
+#include <list>
+#include <memory>
+#include <thread>
+
+class QObject;
+
 namespace platform::linux_impl {
 
 // One of the desktop's selections through QClipboard: CLIPBOARD, or PRIMARY (what was last
 // selected, pasted by a middle click and by some terminals' Shift+Insert). What we set is served
 // by our own event loop for as long as the program runs and nobody else takes the selection.
+// Another program's contents are read on threads of their own, each with its own X connection:
+// Qt would wait for the owner on the main thread, up to seconds for each question.
 class QtClipboardPasteboard final : public Pasteboard
 {
 public:
@@ -23,11 +32,26 @@ public:
     // Counts Qt's change notifications, which on X11 also report another program taking the
     // selection (XFixes).
     qint64 changeCount() const override { return m_changes; }
+    void readContents(ContentsHandler done) override;
+    bool setContents(const PasteboardContents &contents) override;
 
 private:
+    struct Reader
+    {
+        std::shared_ptr<std::atomic_bool> finished;
+        std::jthread thread;
+    };
+
+    // What our own selection holds, read without asking anyone.
+    PasteboardContents ownContents() const;
+
     QClipboard::Mode m_mode;
     qint64 m_changes = 0;
     QMetaObject::Connection m_watch;
+    // Results reach the main thread through it; declared before the readers, so they are
+    // stopped and joined before it goes and takes undelivered results with it.
+    std::unique_ptr<QObject> m_receiver;
+    std::list<Reader> m_readers;
 };
 
 } // namespace platform::linux_impl

@@ -1,19 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A text field in its own process for the paste tests: another X client, so the clipboard really
 // crosses the X server. Talks line by line on stdout ("WINDOW <id>", "FOCUS", "TEXT <text>",
-// "BLUR", "CLICK", "COPIED" or "COPY REFUSED") and takes commands on stdin ("COPY <text>", "CLEAR",
-// "QUIT"); texts are percent-encoded.
+// "BLUR", "CLICK", "COPIED" or "COPY REFUSED", "DATA <flavour> <bytes>", and the reports of
+// SelectionOwner) and takes commands on stdin ("COPY <text>", "CLEAR", "QUIT", "READ <flavour>",
+// "OWN <flavours>" and "HOLD <flavours>" to own the clipboard as another program answering at once
+// or only on "ANSWER"); texts, bytes and flavour names are percent-encoded, flavours given as
+// name=bytes separated by spaces. With "--lines" the field takes several lines, as an editor's.
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QUrl>
+
+#include "SelectionOwner.h"
 
 #include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -105,13 +112,32 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
-    QLineEdit field;
-    field.setWindowTitle(QStringLiteral("Parlovox paste target"));
-    field.resize(480, 40);
+    std::unique_ptr<QWidget> field;
+    if (application.arguments().contains(QStringLiteral("--lines"))) {
+        auto *edit = new QPlainTextEdit;
+        QObject::connect(edit, &QPlainTextEdit::textChanged,
+                         [edit] { say("TEXT " + QUrl::toPercentEncoding(edit->toPlainText())); });
+        field.reset(edit);
+    } else {
+        auto *edit = new QLineEdit;
+        QObject::connect(edit, &QLineEdit::textChanged,
+                         [](const QString &text) { say("TEXT " + QUrl::toPercentEncoding(text)); });
+        field.reset(edit);
+    }
+    field->setWindowTitle(QStringLiteral("Parlovox paste target"));
+    field->resize(480, 40);
     FocusReporter focusReporter;
-    field.installEventFilter(&focusReporter);
-    QObject::connect(&field, &QLineEdit::textChanged,
-                     [](const QString &text) { say("TEXT " + QUrl::toPercentEncoding(text)); });
+    field->installEventFilter(&focusReporter);
+    x11test::SelectionOwner owner([](const QByteArray &line) { say(line); });
+    const auto flavours = [](const QByteArray &list) {
+        x11test::SelectionOwner::Flavours parsed;
+        for (const QByteArray &item : list.split(' ')) {
+            const qsizetype equals = item.indexOf('=');
+            parsed.append({QByteArray::fromPercentEncoding(item.left(equals)),
+                           QByteArray::fromPercentEncoding(item.mid(equals + 1))});
+        }
+        return parsed;
+    };
 
     std::optional<FreshTimeCopier> copier;
     QByteArray input;
@@ -131,17 +157,30 @@ int main(int argc, char *argv[])
             if (line.startsWith("COPY ")) {
                 copier->copy(QUrl::fromPercentEncoding(line.mid(5)));
             } else if (line == "CLEAR") {
-                field.clear();
+                if (auto *edit = qobject_cast<QLineEdit *>(field.get()))
+                    edit->clear();
+                else
+                    static_cast<QPlainTextEdit *>(field.get())->clear();
                 say("CLEARED");
+            } else if (line.startsWith("READ ")) {
+                const QByteArray name = QByteArray::fromPercentEncoding(line.mid(5));
+                const std::optional<QByteArray> data = owner.read(name);
+                say("DATA " + name.toPercentEncoding() + ' ' +
+                    (data ? data->toPercentEncoding() : QByteArray()));
+            } else if (line.startsWith("OWN ") || line.startsWith("HOLD ")) {
+                const qsizetype space = line.indexOf(' ');
+                owner.own(flavours(line.mid(space + 1)), line.startsWith("OWN "));
+            } else if (line == "ANSWER") {
+                owner.answer();
             } else if (line == "QUIT") {
                 QApplication::quit();
             }
         }
     });
 
-    field.show();
-    field.activateWindow();
-    copier.emplace(static_cast<xcb_window_t>(field.winId()));
-    say("WINDOW " + QByteArray::number(static_cast<qulonglong>(field.winId())));
+    field->show();
+    field->activateWindow();
+    copier.emplace(static_cast<xcb_window_t>(field->winId()));
+    say("WINDOW " + QByteArray::number(static_cast<qulonglong>(field->winId())));
     return QApplication::exec();
 }

@@ -14,9 +14,10 @@ PasteTargetProcess::~PasteTargetProcess()
         m_process.kill();
 }
 
-bool PasteTargetProcess::start()
+bool PasteTargetProcess::start(const QStringList &arguments)
 {
     m_process.setProgram(QStringLiteral(PARLOVOX_PASTE_TARGET));
+    m_process.setArguments(arguments);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
     if (!waitForLine("WINDOW "))
@@ -45,6 +46,31 @@ bool PasteTargetProcess::copy(const QString &text)
     return waitForLine("COPIED");
 }
 
+bool PasteTargetProcess::own(const QList<std::pair<QByteArray, QByteArray>> &flavours,
+                             bool answering)
+{
+    QByteArrayList items;
+    for (const auto &[name, data] : flavours)
+        items.append(name.toPercentEncoding() + '=' + data.toPercentEncoding());
+    m_process.write((answering ? "OWN " : "HOLD ") + items.join(' ') + '\n');
+    return waitForLine("OWNED");
+}
+
+void PasteTargetProcess::answer()
+{
+    m_process.write("ANSWER\n");
+}
+
+std::optional<QByteArray> PasteTargetProcess::read(const QString &flavour)
+{
+    const QByteArray name = QUrl::toPercentEncoding(flavour);
+    m_process.write("READ " + name + '\n');
+    const QByteArray prefix = "DATA " + name + ' ';
+    if (!waitForLine(prefix))
+        return std::nullopt;
+    return QByteArray::fromPercentEncoding(m_lastMatch.mid(prefix.size()));
+}
+
 bool PasteTargetProcess::lostFocus()
 {
     readLines();
@@ -63,6 +89,7 @@ bool PasteTargetProcess::waitForLine(const QByteArray &prefix)
             readLines();
             for (qsizetype i = 0; i < m_unmatched.size(); ++i) {
                 if (m_unmatched[i].startsWith(prefix)) {
+                    m_lastMatch = m_unmatched[i];
                     m_unmatched.remove(0, i + 1);
                     return true;
                 }

@@ -2,8 +2,12 @@
 #pragma once
 
 #include <QByteArrayList>
+#include <QList>
 #include <QProcess>
 #include <QString>
+
+#include <optional>
+#include <utility>
 
 namespace x11test {
 
@@ -14,8 +18,9 @@ class PasteTargetProcess
 public:
     ~PasteTargetProcess();
 
-    // Starts it and waits until its window is mapped and has the keyboard focus.
-    bool start();
+    // Starts it and waits until its window is mapped and has the keyboard focus; with
+    // "--lines" among `arguments` the field takes several lines.
+    bool start(const QStringList &arguments = {});
 
     quint32 window() const { return m_window; }
     QString id() const { return QString::number(m_window); }
@@ -24,6 +29,14 @@ public:
     QString text() const { return m_text; }
     // Puts `text` on the clipboard from the target's side.
     bool copy(const QString &text);
+    // Takes the clipboard as another program offering `flavours` (name, bytes), answering every
+    // request at once or, unless `answering`, only after `answer`.
+    bool own(const QList<std::pair<QByteArray, QByteArray>> &flavours, bool answering);
+    void answer();
+    // The clipboard's `flavour` as the target's Qt reads it; nothing when it did not answer.
+    std::optional<QByteArray> read(const QString &flavour);
+    // Waits for a report starting with `prefix` that came after the last one waited for.
+    bool waitFor(const QByteArray &prefix) { return waitForLine(prefix); }
     // Whether the field lost the keyboard focus since it was started.
     bool lostFocus();
     bool waitForClick();
@@ -35,6 +48,7 @@ private:
 
     QProcess m_process;
     QByteArrayList m_unmatched;
+    QByteArray m_lastMatch;
     quint32 m_window = 0;
     bool m_focused = false;
     bool m_blurred = false;

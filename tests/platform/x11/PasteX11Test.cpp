@@ -150,6 +150,10 @@ TEST_F(PasteX11Test, PastesIntoTheFocusedFieldAndRestoresTheClipboardAfterTwoSec
     const qint64 before = pasteboard.changeCount();
     ASSERT_TRUE(target.copy(QStringLiteral("what the user had copied")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return pasteboard.changeCount() != before; }));
+    // Read while the user speaks, as the program does: the paste does not wait for another
+    // program.
+    paste.readPreviousContentsAhead();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return paste.previousContentsRead(); }));
 
     ASSERT_TRUE(paste.pasteText(transcript));
 
