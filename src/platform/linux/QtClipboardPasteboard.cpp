@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtClipboardPasteboard.h"
 
+#include "SelectionHandover.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+
+#include <utility>
 
 namespace platform::linux_impl {
 
@@ -18,7 +22,9 @@ QClipboard *clipboard()
 
 } // namespace
 
-QtClipboardPasteboard::QtClipboardPasteboard(QClipboard::Mode mode) : m_mode(mode)
+QtClipboardPasteboard::QtClipboardPasteboard(QClipboard::Mode mode,
+                                             std::shared_ptr<SelectionHandover> handover)
+    : m_mode(mode), m_handover(std::move(handover))
 {
     if (QClipboard *board = clipboard())
         m_watch = QObject::connect(board, &QClipboard::changed, [this](QClipboard::Mode changed) {
@@ -57,6 +63,8 @@ bool QtClipboardPasteboard::setString(const QString &text)
         return false;
     ++m_changes;
     board->setText(text, m_mode);
+    if (m_handover)
+        m_handover->claimed(m_mode);
     return board->text(m_mode) == text;
 }
 

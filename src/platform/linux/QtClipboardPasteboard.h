@@ -6,15 +6,21 @@
 #include <QClipboard>
 #include <QMetaObject>
 
+#include <memory>
+
 namespace platform::linux_impl {
 
 // One of the desktop's selections through QClipboard: CLIPBOARD, or PRIMARY (what was last
 // selected, pasted by a middle click and by some terminals' Shift+Insert). What we set is served
 // by our own event loop for as long as the program runs and nobody else takes the selection.
+class SelectionHandover;
+
 class QtClipboardPasteboard final : public Pasteboard
 {
 public:
-    explicit QtClipboardPasteboard(QClipboard::Mode mode = QClipboard::Clipboard);
+    // `handover` hears of each text set, so a paste keystroke can wait until others have seen it.
+    explicit QtClipboardPasteboard(QClipboard::Mode mode = QClipboard::Clipboard,
+                                   std::shared_ptr<SelectionHandover> handover = nullptr);
     ~QtClipboardPasteboard() override;
 
     std::optional<QString> string() const override;
@@ -26,6 +32,7 @@ public:
 
 private:
     QClipboard::Mode m_mode;
+    std::shared_ptr<SelectionHandover> m_handover;
     qint64 m_changes = 0;
     QMetaObject::Connection m_watch;
 };
