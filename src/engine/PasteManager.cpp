@@ -70,7 +70,7 @@ bool PasteManager::pasteText(const QString &text)
     m_pasteboard.clearContents();
     m_pasteboard.setString(text);
     std::optional<QString> previousSelection;
-    if (target == PasteTarget::SelectionTerminal) {
+    if (pastesPrimarySelection(target)) {
         previousSelection = previousText(m_primarySelection, m_selectionReadAhead);
         m_primarySelection.clearContents();
         m_primarySelection.setString(text);
@@ -103,12 +103,19 @@ PasteManager::Keystroke PasteManager::keystrokeFor(platform::WindowSystem::Paste
                 QStringLiteral("Ctrl+Shift+V"),
                 keystrokeScript("key code 9 using {control down, shift down}")};
     case platform::WindowSystem::PasteTarget::SelectionTerminal:
+    case platform::WindowSystem::PasteTarget::SelectionEditor:
         return {virtualKeyInsert, KeyEvent::ShiftFlag, QStringLiteral("Shift+Insert"),
                 keystrokeScript("key code 114 using shift down")};
     case platform::WindowSystem::PasteTarget::Ordinary:
         break;
     }
     return {virtualKeyV, KeyEvent::CommandFlag, QStringLiteral("Cmd+V"), fallbackScript};
+}
+
+bool PasteManager::pastesPrimarySelection(platform::WindowSystem::PasteTarget target)
+{
+    return target == platform::WindowSystem::PasteTarget::SelectionTerminal ||
+           target == platform::WindowSystem::PasteTarget::SelectionEditor;
 }
 
 void PasteManager::restoreLater(platform::Pasteboard &pasteboard, const QString &text,
@@ -132,8 +139,7 @@ void PasteManager::readPreviousTextAhead()
     // Asking the selection's owner may wait for a program that does not answer: not on the way
     // to the paste either.
     m_selectionReadAhead.reset();
-    if (m_windowSystem.focusedPasteTarget() ==
-        platform::WindowSystem::PasteTarget::SelectionTerminal)
+    if (pastesPrimarySelection(m_windowSystem.focusedPasteTarget()))
         m_selectionReadAhead =
             ReadAhead{m_primarySelection.string(), m_primarySelection.changeCount()};
 }

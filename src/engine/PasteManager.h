@@ -18,8 +18,9 @@ class ScriptRunner;
 // Delivers a finished transcript into the application in front: the text goes on the clipboard,
 // a synthetic paste chord follows (a scripted keystroke when the events cannot be made), and 2 s
 // later the user's previous clipboard text comes back if the clipboard still holds the transcript.
-// A terminal in front gets the keystroke it pastes with instead of the chord; one that pastes the
-// primary selection finds the text there too, and that selection comes back as the clipboard does.
+// A terminal (or gvim) in front gets the keystroke it pastes with instead of the chord; one that
+// pastes the primary selection finds the text there too, and that selection comes back as the
+// clipboard does.
 // The previous text may be read ahead of the paste: another program's clipboard answers only
 // through that program, which can take tens of milliseconds. The platform services must outlive
 // it and any pending restore.
@@ -47,6 +48,8 @@ private:
     struct Keystroke;
 
     static Keystroke keystrokeFor(platform::WindowSystem::PasteTarget target);
+    // Whether the target's keystroke pastes the primary selection, which then holds the text too.
+    static bool pastesPrimarySelection(platform::WindowSystem::PasteTarget target);
     struct ReadAhead
     {
         std::optional<QString> text;
