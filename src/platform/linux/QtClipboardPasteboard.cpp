@@ -41,7 +41,7 @@ QtClipboardPasteboard::~QtClipboardPasteboard()
 std::optional<QString> QtClipboardPasteboard::string() const
 {
     QClipboard *board = clipboard();
-    if (!board)
+    if (!board || m_clearPending)
         return std::nullopt;
     const QMimeData *data = board->mimeData(m_mode);
     if (!data || !data->hasText())
@@ -52,8 +52,21 @@ std::optional<QString> QtClipboardPasteboard::string() const
 void QtClipboardPasteboard::clearContents()
 {
     ++m_changes; // Qt tells of our own changes only on a later turn of the event loop
-    if (QClipboard *board = clipboard())
-        board->clear(m_mode);
+    QClipboard *board = clipboard();
+    if (!board)
+        return;
+    // Other programs are told of every change of owner. Told of none and then of us at once, a
+    // GTK program asks only about the first and takes the clipboard for empty, so it ignores a
+    // paste keystroke. The clipboard is given up on the next turn of the event loop, unless a
+    // text set meanwhile replaces what it held in one change.
+    m_clearPending = true;
+    QMetaObject::invokeMethod(
+        &m_pendingClear,
+        [this, board] {
+            if (std::exchange(m_clearPending, false))
+                board->clear(m_mode);
+        },
+        Qt::QueuedConnection);
 }
 
 bool QtClipboardPasteboard::setString(const QString &text)
@@ -62,6 +75,7 @@ bool QtClipboardPasteboard::setString(const QString &text)
     if (!board)
         return false;
     ++m_changes;
+    m_clearPending = false;
     board->setText(text, m_mode);
     if (m_handover)
         m_handover->claimed(m_mode);

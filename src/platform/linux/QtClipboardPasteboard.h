@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QMetaObject>
+#include <QObject>
 
 #include <memory>
 
@@ -35,6 +36,10 @@ private:
     std::shared_ptr<SelectionHandover> m_handover;
     qint64 m_changes = 0;
     QMetaObject::Connection m_watch;
+    // A clear not yet made (see clearContents); the object is gone with this one, and so is the
+    // clear.
+    bool m_clearPending = false;
+    QObject m_pendingClear;
 };
 
 } // namespace platform::linux_impl

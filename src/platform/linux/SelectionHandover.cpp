@@ -22,8 +22,12 @@ namespace {
 // does not come (another client took the selection back at once).
 constexpr int announcementTimeoutMs = 50;
 // A program that reacts to a new owner asks within a fraction of a millisecond when idle; one
-// that has not asked by then asks only when it pastes, and waiting longer delays every paste.
+// that has not asked by then most likely asks only when it pastes, and waiting longer would delay
+// every paste into it.
 constexpr int askingGraceMs = 5;
+// A program seen asking about an earlier claim asks about this one too, later when it is busy
+// (still showing the last paste, for instance); it is waited for so long, at most.
+constexpr int askerPatienceMs = 250;
 
 xcb_connection_t *qtConnection()
 {
@@ -50,7 +54,7 @@ SelectionHandover::SelectionHandover()
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &SelectionHandover::settle);
+    connect(&m_timer, &QTimer::timeout, this, &SelectionHandover::stopWaiting);
     xcb_connection_t *connection = qtConnection();
     if (!connection)
         return;
@@ -132,14 +136,22 @@ void SelectionHandover::announced(std::uint32_t selection, std::uint32_t owner)
     for (const Claim &claim : std::as_const(m_claims))
         if (!claim.announced)
             return;
-    if (m_readerClient == 0)
+    if (m_readerClient == 0) {
         settleSoon();
-    else
-        m_timer.start(askingGraceMs);
+        return;
+    }
+    m_awaitingAsker = m_askingClients.contains(m_readerClient);
+    m_timer.start(m_awaitingAsker ? askerPatienceMs : askingGraceMs);
 }
 
 void SelectionHandover::asked(std::uint32_t selection, std::uint32_t requestor)
 {
+    const bool aboutAClaim = std::any_of(m_claims.cbegin(), m_claims.cend(),
+                                         [&](const Claim &c) { return c.selection == selection; });
+    if (!aboutAClaim || clientOf(requestor) == m_ownClient)
+        return;
+    // Before our keystroke: it reacted to the change of owner itself.
+    m_askingClients.insert(clientOf(requestor));
     if (m_readerClient == 0 || clientOf(requestor) != m_readerClient)
         return;
     // A program asks once for each new owner it is told of: a question may still be about an
@@ -172,9 +184,18 @@ void SelectionHandover::settleSoon()
         Qt::QueuedConnection);
 }
 
+void SelectionHandover::stopWaiting()
+{
+    // One that did not ask this time may have asked only to paste; it is waited for no more.
+    if (m_awaitingAsker)
+        m_askingClients.remove(m_readerClient);
+    settle();
+}
+
 void SelectionHandover::settle()
 {
     m_timer.stop();
+    m_awaitingAsker = false;
     m_claims.clear();
     const QList<Waiting> waiting = std::exchange(m_waiting, {});
     for (const Waiting &entry : waiting)

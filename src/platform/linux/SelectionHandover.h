@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <cstdint>
@@ -21,7 +22,8 @@ namespace platform::linux_impl {
 // paste keystroke that reaches them before they have the answer. So after a claim the keystroke
 // waits until the X server has announced the change (our own notice comes in the same order as
 // everyone's), then until the program holding the keyboard has asked us and been answered, or a
-// few milliseconds have passed without it asking: most programs ask only when they paste.
+// few milliseconds have passed without it asking: most programs ask only when they paste. One
+// seen asking about an earlier claim is waited for longer, as it is slower to ask when busy.
 // On Qt's own X connection, whose events it watches without taking any; without X, or without
 // XFixes, nothing waits.
 class SelectionHandover final : public QObject, public QAbstractNativeEventFilter
@@ -54,6 +56,8 @@ private:
     std::uint32_t clientOf(std::uint32_t resource) const;
     void announced(std::uint32_t selection, std::uint32_t owner);
     void asked(std::uint32_t selection, std::uint32_t requestor);
+    // The wait for the reader's question is over without one.
+    void stopWaiting();
     // Settles on the next turn of the event loop, unless another claim comes first.
     void settleSoon();
     void settle();
@@ -65,6 +69,10 @@ private:
     std::uint32_t m_ownClient = 0;
     // The client of the window that held the keyboard at the last claim; 0 for none or our own.
     std::uint32_t m_readerClient = 0;
+    // Clients seen asking about a claim of ours before any keystroke: they react to a new owner.
+    QSet<std::uint32_t> m_askingClients;
+    // Whether the wait is for a reader known to ask.
+    bool m_awaitingAsker = false;
     QList<Claim> m_claims;
     quint64 m_claimCount = 0;
     QList<Waiting> m_waiting;

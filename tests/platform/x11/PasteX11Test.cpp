@@ -300,13 +300,17 @@ TEST_F(PasteX11Test, GtkTerminalsThatReadTheNewClipboardFirstGetEveryTranscript)
         TerminalPrompt prompt;
         ASSERT_TRUE(prompt.start(terminal.command, terminal.windowClass));
         ASSERT_EQ(windowSystem.focusedPasteTarget(), PasteTarget::ClipboardTerminal);
-        QString typed;
+        // Done starting up, as a terminal a user dictates into is: it has taken a key typed at it.
+        constexpr quint8 keyX = 53;
+        fakeKey(keyX, true);
+        fakeKey(keyX, false);
+        ASSERT_TRUE(prompt.waitForTyped(QStringLiteral("x")));
+        QString typed = QStringLiteral("x");
         for (int dictation = 0; dictation < 10; ++dictation) {
             const QString text = QStringLiteral("dictation %1. ").arg(dictation);
             typed += text;
             ASSERT_TRUE(paste.pasteText(text));
             ASSERT_TRUE(prompt.waitForTyped(typed)) << prompt.typed().toStdString();
-            scheduler.advance(2);
         }
     }
 }
