@@ -11,11 +11,11 @@
 
 namespace platform::linux_impl {
 
+class SelectionHandover;
+
 // One of the desktop's selections through QClipboard: CLIPBOARD, or PRIMARY (what was last
 // selected, pasted by a middle click and by some terminals' Shift+Insert). What we set is served
 // by our own event loop for as long as the program runs and nobody else takes the selection.
-class SelectionHandover;
-
 class QtClipboardPasteboard final : public Pasteboard
 {
 public:

@@ -10,13 +10,13 @@
 
 namespace platform::linux_impl {
 
+class SelectionHandover;
+
 // Posts key events through the XTEST extension on the program's own X connection. The paste
 // chord's command flag becomes Control here. Modifiers the user still holds would turn the chord
 // into another one, so they are released before the key-down and pressed again after the key-up.
 // Without an X display (offscreen, Wayland-only) no event can be made.
 // Posting may happen on a later turn of the event loop (see the constructor).
-class SelectionHandover;
-
 class XTestKeyEventPoster final : public KeyEventPoster
 {
 public:
