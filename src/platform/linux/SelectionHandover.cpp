@@ -21,13 +21,12 @@ namespace {
 // The server announces a claim within a millisecond; this only ends a wait for a notice that
 // does not come (another client took the selection back at once).
 constexpr int announcementTimeoutMs = 50;
-// A program that reacts to a new owner asks within a fraction of a millisecond when idle; one
-// that has not asked by then most likely asks only when it pastes, and waiting longer would delay
-// every paste into it.
-constexpr int askingGraceMs = 5;
-// A program seen asking about an earlier claim asks about this one too, later when it is busy
-// (still showing the last paste, for instance); it is waited for so long, at most.
+// A program that reacts to a new owner asks within a fraction of a millisecond when idle, later
+// when busy (still showing the last paste, for instance). One seen asking before is waited for so
+// long at most; one not seen yet, for a shorter while, once: most programs ask only when they
+// paste, and are not waited for again.
 constexpr int askerPatienceMs = 250;
+constexpr int firstContactPatienceMs = 100;
 
 xcb_connection_t *qtConnection()
 {
@@ -136,12 +135,12 @@ void SelectionHandover::announced(std::uint32_t selection, std::uint32_t owner)
     for (const Claim &claim : std::as_const(m_claims))
         if (!claim.announced)
             return;
-    if (m_readerClient == 0) {
+    if (m_readerClient == 0 || m_quietClients.contains(m_readerClient)) {
         settleSoon();
         return;
     }
     m_awaitingAsker = m_askingClients.contains(m_readerClient);
-    m_timer.start(m_awaitingAsker ? askerPatienceMs : askingGraceMs);
+    m_timer.start(m_awaitingAsker ? askerPatienceMs : firstContactPatienceMs);
 }
 
 void SelectionHandover::asked(std::uint32_t selection, std::uint32_t requestor)
@@ -152,6 +151,7 @@ void SelectionHandover::asked(std::uint32_t selection, std::uint32_t requestor)
         return;
     // Before our keystroke: it reacted to the change of owner itself.
     m_askingClients.insert(clientOf(requestor));
+    m_quietClients.remove(clientOf(requestor));
     if (m_readerClient == 0 || clientOf(requestor) != m_readerClient)
         return;
     // A program asks once for each new owner it is told of: a question may still be about an
@@ -186,9 +186,12 @@ void SelectionHandover::settleSoon()
 
 void SelectionHandover::stopWaiting()
 {
-    // One that did not ask this time may have asked only to paste; it is waited for no more.
+    // A reader that did not ask this time may have asked before only to paste: it is met as a new
+    // one next time. One met for the first time that did not ask asks only to paste.
     if (m_awaitingAsker)
         m_askingClients.remove(m_readerClient);
+    else if (m_readerClient != 0)
+        m_quietClients.insert(m_readerClient);
     settle();
 }
 

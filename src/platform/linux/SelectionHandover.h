@@ -21,9 +21,9 @@ namespace platform::linux_impl {
 // them (the GTK terminals among them) then ask the new owner which formats it offers and drop a
 // paste keystroke that reaches them before they have the answer. So after a claim the keystroke
 // waits until the X server has announced the change (our own notice comes in the same order as
-// everyone's), then until the program holding the keyboard has asked us and been answered, or a
-// few milliseconds have passed without it asking: most programs ask only when they paste. One
-// seen asking about an earlier claim is waited for longer, as it is slower to ask when busy.
+// everyone's), then until the program holding the keyboard has asked us and been answered. How
+// long it is waited for depends on what it did before: most programs ask only when they paste, and
+// once one has not asked about a claim it is not waited for again until it does.
 // On Qt's own X connection, whose events it watches without taking any; without X, or without
 // XFixes, nothing waits.
 class SelectionHandover final : public QObject, public QAbstractNativeEventFilter
@@ -71,6 +71,8 @@ private:
     std::uint32_t m_readerClient = 0;
     // Clients seen asking about a claim of ours before any keystroke: they react to a new owner.
     QSet<std::uint32_t> m_askingClients;
+    // Clients seen not asking about a claim of ours: they ask only when they paste.
+    QSet<std::uint32_t> m_quietClients;
     // Whether the wait is for a reader known to ask.
     bool m_awaitingAsker = false;
     QList<Claim> m_claims;

@@ -92,10 +92,16 @@ public:
         m_process.start();
         if (!testsupport::waitUntil([&] { return QFile::exists(m_typed); }, 10000))
             return false;
-        QProcess focus;
-        focus.start(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--class",
-                                                windowClass, "windowfocus", "--sync"});
-        return focus.waitForFinished(5000) && focus.exitCode() == 0;
+        // X refuses to focus a window the window manager has not mapped yet.
+        return testsupport::waitUntil(
+            [&] {
+                QProcess focus;
+                focus.start(QStringLiteral("xdotool"),
+                            {"search", "--sync", "--onlyvisible", "--class", windowClass,
+                             "windowfocus", "--sync"});
+                return focus.waitForFinished(5000) && focus.exitCode() == 0;
+            },
+            10000);
     }
 
     QByteArray typed() const
