@@ -47,8 +47,10 @@ void AppState::lateInit()
     qCInfo(lcAppState, "[AppState] CGPreflightListenEventAccess: %s",
            boolText(permissions.preflightListenEventAccess()));
 
-    // An update can leave the Accessibility grant pointing at the old binary.
-    if (m_onboardingComplete && !permissions.isProcessTrusted()) {
+    // An update can leave the Accessibility grant pointing at the old binary. Where no grant is
+    // kept per build, no update lost it and the permissions window would tell the user so wrongly.
+    if (m_onboardingComplete && permissions.grantFollowsTheBuild() &&
+        !permissions.isProcessTrusted()) {
         qCInfo(lcAppState,
                "[AppState] Accessibility stale — resetting TCC and showing permissions window");
         resetAccessibilityPermission();

@@ -40,6 +40,7 @@ bool isTerminal(platform::WindowSystem::PasteTarget target)
     case platform::WindowSystem::PasteTarget::ClipboardTerminal:
     case platform::WindowSystem::PasteTarget::SelectionTerminal:
         return true;
+    case platform::WindowSystem::PasteTarget::SelectionEditor: // an editor keeps its lines
     case platform::WindowSystem::PasteTarget::Ordinary:
         break;
     }
@@ -103,7 +104,7 @@ bool PasteManager::pasteText(const QString &text)
     m_pasteboard.clearContents();
     m_pasteboard.setString(pasted);
     std::optional<platform::PasteboardContents> previousSelection;
-    if (target == PasteTarget::SelectionTerminal) {
+    if (pastesPrimarySelection(target)) {
         previousSelection = previousContents(m_primarySelection, m_selectionReadAhead);
         m_primarySelection.clearContents();
         m_primarySelection.setString(pasted);
@@ -136,12 +137,19 @@ PasteManager::Keystroke PasteManager::keystrokeFor(platform::WindowSystem::Paste
                 QStringLiteral("Ctrl+Shift+V"),
                 keystrokeScript("key code 9 using {control down, shift down}")};
     case platform::WindowSystem::PasteTarget::SelectionTerminal:
+    case platform::WindowSystem::PasteTarget::SelectionEditor:
         return {virtualKeyInsert, KeyEvent::ShiftFlag, QStringLiteral("Shift+Insert"),
                 keystrokeScript("key code 114 using shift down")};
     case platform::WindowSystem::PasteTarget::Ordinary:
         break;
     }
     return {virtualKeyV, KeyEvent::CommandFlag, QStringLiteral("Cmd+V"), fallbackScript};
+}
+
+bool PasteManager::pastesPrimarySelection(platform::WindowSystem::PasteTarget target)
+{
+    return target == platform::WindowSystem::PasteTarget::SelectionTerminal ||
+           target == platform::WindowSystem::PasteTarget::SelectionEditor;
 }
 
 void PasteManager::restoreLater(platform::Pasteboard &pasteboard, const QString &text,
@@ -167,8 +175,7 @@ void PasteManager::restoreLater(platform::Pasteboard &pasteboard, const QString 
 void PasteManager::readPreviousContentsAhead()
 {
     readAhead(m_pasteboard, m_readAhead);
-    if (m_windowSystem.focusedPasteTarget() ==
-        platform::WindowSystem::PasteTarget::SelectionTerminal)
+    if (pastesPrimarySelection(m_windowSystem.focusedPasteTarget()))
         readAhead(m_primarySelection, m_selectionReadAhead);
     else
         m_selectionReadAhead.reset();

@@ -20,8 +20,8 @@ class ScriptRunner;
 // Delivers a finished transcript into the application in front: the text goes on the clipboard,
 // a synthetic paste chord follows (a scripted keystroke when the events cannot be made), and 2 s
 // later what the clipboard held before comes back, every flavour of it, if the clipboard still
-// holds the transcript. A terminal in front gets the keystroke it pastes with instead of the
-// chord, and the transcript on one line: a line break there would be an Enter, running whatever
+// holds the transcript. A terminal (or gvim) in front gets the keystroke it pastes with instead of
+// the chord, and the transcript on one line: a line break there would be an Enter, running whatever
 // the server sent. One that pastes the primary selection finds the text there too, and that
 // selection comes back as the clipboard does.
 // What to put back is read ahead of the paste: another program's clipboard answers only through
@@ -55,6 +55,8 @@ private:
     static Keystroke keystrokeFor(platform::WindowSystem::PasteTarget target);
     // A read of one clipboard's contents, under way or done, and the clipboard's change count
     // when it started.
+    // Whether the target's keystroke pastes the primary selection, which then holds the text too.
+    static bool pastesPrimarySelection(platform::WindowSystem::PasteTarget target);
     struct ReadAhead
     {
         qint64 changeCount = 0;

@@ -25,6 +25,10 @@ public:
     virtual bool requestPostEventAccess() = 0;
     // Whether global input events may be observed.
     virtual bool preflightListenEventAccess() const = 0;
+    // Whether the system keeps the Accessibility grant per build of the program, so that an update
+    // can leave it pointing at the old binary. Where it does not, a grant missing at start is the
+    // session's own (no program update took it away).
+    virtual bool grantFollowsTheBuild() const = 0;
     // Forgets the Accessibility grant the system keeps for `applicationIdentifier`, so that a
     // grant made for an earlier build stops standing in the way of a new one. Returns once done;
     // failures are not reported.

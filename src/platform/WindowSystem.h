@@ -28,6 +28,10 @@ public:
         ClipboardTerminal,
         // A terminal whose paste keystroke, Shift+Insert, reads the primary selection.
         SelectionTerminal,
+        // An editor that is no terminal but pastes the same way, Shift+Insert reading the primary
+        // selection (gvim, whose Control+V inserts the next key literally): the text is its own,
+        // line breaks and all.
+        SelectionEditor,
     };
 
     using QObject::QObject;

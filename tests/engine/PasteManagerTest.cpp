@@ -57,6 +57,38 @@ TEST_F(PasteManagerTest, PostsCommandVAndRestoresThePreviousTextTwoSecondsLater)
     EXPECT_EQ(pasteboard.history.last(), "set before");
 }
 
+TEST_F(PasteManagerTest, EachKindOfWindowGetsTheKeystrokeItPastesWith)
+{
+    using PasteTarget = platform::WindowSystem::PasteTarget;
+    struct Case
+    {
+        PasteTarget target;
+        QString keystroke;
+        bool onPrimarySelection;
+    };
+    for (const Case &window : {
+             Case{PasteTarget::Ordinary, QStringLiteral("[Cmd+V]"), false},
+             Case{PasteTarget::ClipboardTerminal, QStringLiteral("[Ctrl+Shift+V]"), false},
+             Case{PasteTarget::SelectionTerminal, QStringLiteral("[Shift+Insert]"), true},
+             // gvim: Control+V would insert the next key literally.
+             Case{PasteTarget::SelectionEditor, QStringLiteral("[Shift+Insert]"), true},
+         }) {
+        SCOPED_TRACE(window.keystroke.toStdString());
+        FakeKeyEventPoster keys;
+        FakePasteboard selection;
+        PasteManager manager{pasteboard,   selection,   keys,     scripts,
+                             windowSystem, permissions, scheduler};
+        windowSystem.pasteTarget = window.target;
+
+        EXPECT_TRUE(manager.pasteText(QStringLiteral("text")));
+
+        EXPECT_EQ(keys.typed(), window.keystroke);
+        EXPECT_EQ(pasteboard.string(), QStringLiteral("text"));
+        EXPECT_EQ(selection.string(),
+                  window.onPrimarySelection ? std::optional(QStringLiteral("text")) : std::nullopt);
+    }
+}
+
 TEST_F(PasteManagerTest, RestoresOnlyWhenTheClipboardHeldTextAndStillHoldsTheTranscript)
 {
     // Nothing before: the transcript stays and nothing is scheduled.

@@ -2,6 +2,7 @@
 // The paste backends without an X display: what the fallback script becomes, and how the XTEST
 // poster and the clipboard behave where there is nothing to post to.
 #include "platform/linux/QtClipboardPasteboard.h"
+#include "platform/linux/TerminalWindowClasses.h"
 #include "platform/linux/XTestKeyEventPoster.h"
 #include "platform/linux/XdotoolScriptRunner.h"
 
@@ -38,6 +39,43 @@ TEST(XdotoolScriptRunner, TranslatesSystemEventsKeystrokesAndRefusesAnythingElse
          }) {
         SCOPED_TRACE(source);
         EXPECT_EQ(runner.createScript(QString::fromUtf8(source)), nullptr);
+    }
+}
+
+TEST(TerminalWindowClasses, EitherNameOfTheWindowClassInAnyCaseTellsHowTheWindowPastes)
+{
+    using PasteTarget = platform::WindowSystem::PasteTarget;
+    struct Window
+    {
+        const char *instance;
+        const char *windowClass;
+        PasteTarget target;
+    };
+    for (const Window &window : {
+             // As the programs set them.
+             Window{"xterm", "XTerm", PasteTarget::SelectionTerminal},
+             Window{"xterm", "UXTerm", PasteTarget::SelectionTerminal},
+             Window{"urxvt", "URxvt", PasteTarget::SelectionTerminal},
+             Window{"gnome-terminal-server", "Gnome-terminal", PasteTarget::ClipboardTerminal},
+             Window{"mate-terminal", "Mate-terminal", PasteTarget::ClipboardTerminal},
+             Window{"Alacritty", "Alacritty", PasteTarget::ClipboardTerminal},
+             Window{"st-256color", "st-256color", PasteTarget::ClipboardTerminal},
+             Window{"gvim", "Gvim", PasteTarget::SelectionEditor},
+             // Renamed by the user (xterm -name, -class): the other name still tells.
+             Window{"work-shell", "XTerm", PasteTarget::SelectionTerminal},
+             Window{"kitty", "Scratchpad", PasteTarget::ClipboardTerminal},
+             Window{"KONSOLE", "", PasteTarget::ClipboardTerminal},
+             Window{"", "KITTY", PasteTarget::ClipboardTerminal},
+             // Everything else takes the usual chord, also a name a terminal's only contains.
+             Window{"mousepad", "Mousepad", PasteTarget::Ordinary},
+             Window{"Navigator", "firefox", PasteTarget::Ordinary},
+             Window{"xterm-like", "XTerminal", PasteTarget::Ordinary},
+             Window{"", "", PasteTarget::Ordinary},
+         }) {
+        SCOPED_TRACE(std::string(window.instance) + " / " + window.windowClass);
+        EXPECT_EQ(
+            platform::linux_impl::pasteTargetForWindowClass(window.instance, window.windowClass),
+            window.target);
     }
 }
 

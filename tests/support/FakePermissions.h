@@ -25,6 +25,7 @@ public:
         return postEvents;
     }
     bool preflightListenEventAccess() const override { return listenEvents; }
+    bool grantFollowsTheBuild() const override { return grantPerBuild; }
     void resetAccessibilityGrant(const QString &applicationIdentifier) override
     {
         accessibilityResets.append(applicationIdentifier);
@@ -43,6 +44,7 @@ public:
     bool postEvents = false;
     bool listenEvents = false;
     bool microphone = false;
+    bool grantPerBuild = true;
     int trustPrompts = 0;
     int postEventRequests = 0;
     QStringList accessibilityResets;

@@ -25,6 +25,8 @@ public:
     bool preflightPostEventAccess() const override { return isProcessTrusted(); }
     bool requestPostEventAccess() override { return isProcessTrusted(); }
     bool preflightListenEventAccess() const override;
+    // Access is the display's (an X server with or without XTEST): no update changes it.
+    bool grantFollowsTheBuild() const override { return false; }
     // No grant is kept per application, so there is none to forget: nothing runs.
     void resetAccessibilityGrant(const QString &) override {}
     // What the audio server said last; never waits for it. Before its first answer (moments after

@@ -14,6 +14,7 @@
 #include "QtClipboardPasteboard.h"
 #include "QtScheduler.h"
 #include "QtUpdateDialog.h"
+#include "SelectionHandover.h"
 #include "SentryCrashReporter.h"
 #include "StandardPaths.h"
 #include "X11HotKeyService.h"
@@ -53,9 +54,12 @@ std::unique_ptr<Services> createLinuxServices()
     const auto audioServer = std::make_shared<PulseAudioServer>();
     services->audioInput = std::make_unique<PulseAudioInput>(audioServer);
     services->soundPlayer = std::make_unique<CanberraSoundPlayer>();
-    services->pasteboard = std::make_unique<QtClipboardPasteboard>();
-    services->primarySelection = std::make_unique<QtClipboardPasteboard>(QClipboard::Selection);
-    services->keyEventPoster = std::make_unique<XTestKeyEventPoster>();
+    // A paste keystroke waits until the programs around have seen the text go on a clipboard.
+    const auto handover = std::make_shared<SelectionHandover>();
+    services->pasteboard = std::make_unique<QtClipboardPasteboard>(QClipboard::Clipboard, handover);
+    services->primarySelection =
+        std::make_unique<QtClipboardPasteboard>(QClipboard::Selection, handover);
+    services->keyEventPoster = std::make_unique<XTestKeyEventPoster>(handover);
     services->scriptRunner = std::make_unique<XdotoolScriptRunner>();
     services->hotKeys = std::make_unique<X11HotKeyService>();
     services->eventMonitors = std::make_unique<LinuxEventMonitors>();

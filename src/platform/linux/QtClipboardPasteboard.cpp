@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtClipboardPasteboard.h"
 
+#include "SelectionHandover.h"
 #include "XcbSelectionReader.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QObject>
+
+#include <utility>
 
 namespace platform::linux_impl {
 
@@ -27,8 +30,9 @@ QClipboard *clipboard()
 
 } // namespace
 
-QtClipboardPasteboard::QtClipboardPasteboard(QClipboard::Mode mode)
-    : m_mode(mode), m_receiver(std::make_unique<QObject>())
+QtClipboardPasteboard::QtClipboardPasteboard(QClipboard::Mode mode,
+                                             std::shared_ptr<SelectionHandover> handover)
+    : m_mode(mode), m_handover(std::move(handover)), m_receiver(std::make_unique<QObject>())
 {
     if (QClipboard *board = clipboard())
         m_watch = QObject::connect(board, &QClipboard::changed, [this](QClipboard::Mode changed) {
@@ -46,7 +50,7 @@ QtClipboardPasteboard::~QtClipboardPasteboard()
 std::optional<QString> QtClipboardPasteboard::string() const
 {
     QClipboard *board = clipboard();
-    if (!board)
+    if (!board || m_clearPending)
         return std::nullopt;
     const QMimeData *data = board->mimeData(m_mode);
     if (!data || !data->hasText())
@@ -57,8 +61,21 @@ std::optional<QString> QtClipboardPasteboard::string() const
 void QtClipboardPasteboard::clearContents()
 {
     ++m_changes; // Qt tells of our own changes only on a later turn of the event loop
-    if (QClipboard *board = clipboard())
-        board->clear(m_mode);
+    QClipboard *board = clipboard();
+    if (!board)
+        return;
+    // Other programs are told of every change of owner. Told of none and then of us at once, a
+    // GTK program asks only about the first and takes the clipboard for empty, so it ignores a
+    // paste keystroke. The clipboard is given up on the next turn of the event loop, unless a
+    // text set meanwhile replaces what it held in one change.
+    m_clearPending = true;
+    QMetaObject::invokeMethod(
+        &m_pendingClear,
+        [this, board] {
+            if (std::exchange(m_clearPending, false))
+                board->clear(m_mode);
+        },
+        Qt::QueuedConnection);
 }
 
 bool QtClipboardPasteboard::setString(const QString &text)
@@ -67,7 +84,10 @@ bool QtClipboardPasteboard::setString(const QString &text)
     if (!board)
         return false;
     ++m_changes;
+    m_clearPending = false;
     board->setText(text, m_mode);
+    if (m_handover)
+        m_handover->claimed(m_mode);
     return board->text(m_mode) == text;
 }
 
@@ -110,6 +130,7 @@ bool QtClipboardPasteboard::setContents(const PasteboardContents &contents)
     for (const PasteboardFlavour &flavour : contents.flavours())
         data->setData(flavour.name, flavour.data);
     ++m_changes;
+    m_clearPending = false; // replaced in one change, as a text set does
     const QMimeData *offered = data.get();
     board->setMimeData(data.release(), m_mode);
     return board->mimeData(m_mode) == offered;
@@ -118,7 +139,7 @@ bool QtClipboardPasteboard::setContents(const PasteboardContents &contents)
 PasteboardContents QtClipboardPasteboard::ownContents() const
 {
     QClipboard *board = clipboard();
-    const QMimeData *data = board ? board->mimeData(m_mode) : nullptr;
+    const QMimeData *data = board && !m_clearPending ? board->mimeData(m_mode) : nullptr;
     QList<PasteboardFlavour> flavours;
     if (!data)
         return {};

@@ -5,6 +5,9 @@
 
 #include <QClipboard>
 #include <QMetaObject>
+#include <QObject>
+
+#include <memory>
 
 #include <atomic>
 #include <list>
@@ -15,6 +18,8 @@ class QObject;
 
 namespace platform::linux_impl {
 
+class SelectionHandover;
+
 // One of the desktop's selections through QClipboard: CLIPBOARD, or PRIMARY (what was last
 // selected, pasted by a middle click and by some terminals' Shift+Insert). What we set is served
 // by our own event loop for as long as the program runs and nobody else takes the selection.
@@ -23,7 +28,9 @@ namespace platform::linux_impl {
 class QtClipboardPasteboard final : public Pasteboard
 {
 public:
-    explicit QtClipboardPasteboard(QClipboard::Mode mode = QClipboard::Clipboard);
+    // `handover` hears of each text set, so a paste keystroke can wait until others have seen it.
+    explicit QtClipboardPasteboard(QClipboard::Mode mode = QClipboard::Clipboard,
+                                   std::shared_ptr<SelectionHandover> handover = nullptr);
     ~QtClipboardPasteboard() override;
 
     std::optional<QString> string() const override;
@@ -46,12 +53,17 @@ private:
     PasteboardContents ownContents() const;
 
     QClipboard::Mode m_mode;
+    std::shared_ptr<SelectionHandover> m_handover;
     qint64 m_changes = 0;
     QMetaObject::Connection m_watch;
     // Results reach the main thread through it; declared before the readers, so they are
     // stopped and joined before it goes and takes undelivered results with it.
     std::unique_ptr<QObject> m_receiver;
     std::list<Reader> m_readers;
+    // A clear not yet made (see clearContents); the object is gone with this one, and so is the
+    // clear.
+    bool m_clearPending = false;
+    QObject m_pendingClear;
 };
 
 } // namespace platform::linux_impl

@@ -40,6 +40,8 @@ constexpr std::array knownTerminals{
     KnownTerminal{"urxvt", PasteTarget::SelectionTerminal},
     KnownTerminal{"uxterm", PasteTarget::SelectionTerminal},
     KnownTerminal{"xterm", PasteTarget::SelectionTerminal},
+    // Not a terminal, but its Control+V inserts the next key literally too.
+    KnownTerminal{"gvim", PasteTarget::SelectionEditor},
 };
 
 } // namespace

@@ -8,8 +8,8 @@
 namespace platform::linux_impl {
 
 // How a program pastes, told from the two names of its window's WM_CLASS (instance and class,
-// either may match, case ignored): the known terminals paste with a keystroke of their own,
-// everything else takes the usual chord.
+// either may match, case ignored): the known terminals, and gvim, paste with a keystroke of
+// their own, everything else takes the usual chord.
 WindowSystem::PasteTarget pasteTargetForWindowClass(const QByteArray &instanceName,
                                                     const QByteArray &className);
 

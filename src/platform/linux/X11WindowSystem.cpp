@@ -2,6 +2,7 @@
 #include "X11WindowSystem.h"
 
 #include "GrabFocusFilter.h"
+#include "KeyboardFocus.h"
 #include "TerminalWindowClasses.h"
 
 #include <QGuiApplication>
@@ -239,13 +240,12 @@ bool X11WindowSystem::shapeWindow(QWindow &window, const QRegion &region)
 
 std::uint32_t X11WindowSystem::focusedWindow() const
 {
-    auto focus =
-        reply(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-    // With the focus following the pointer (or none) the server names no window; the window
-    // manager's active window is then the best guess.
-    if (!focus || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus->focus == XCB_WINDOW_NONE)
+    // With the focus following the pointer the window under it takes the keys; only when the
+    // server names no window at all is the window manager's active window the best guess.
+    const xcb_window_t window = keyboardFocusWindow(m_connection);
+    if (window == XCB_WINDOW_NONE)
         return static_cast<std::uint32_t>(activeWindow().value_or(XCB_WINDOW_NONE));
-    return focus->focus;
+    return window;
 }
 
 WindowSystem::PasteTarget X11WindowSystem::focusedPasteTarget() const

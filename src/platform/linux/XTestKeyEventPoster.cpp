@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "XTestKeyEventPoster.h"
 
+#include "SelectionHandover.h"
+
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -8,6 +10,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace platform::linux_impl {
 
@@ -115,6 +118,12 @@ public:
 
 } // namespace
 
+XTestKeyEventPoster::XTestKeyEventPoster(std::shared_ptr<SelectionHandover> handover)
+    : m_handover(std::move(handover))
+{}
+
+XTestKeyEventPoster::~XTestKeyEventPoster() = default;
+
 std::unique_ptr<KeyEventSource> XTestKeyEventPoster::createSource()
 {
     if (!connection())
@@ -131,6 +140,22 @@ std::optional<KeyEvent> XTestKeyEventPoster::createKeyboardEvent(KeyEventSource 
 }
 
 void XTestKeyEventPoster::post(const KeyEvent &event)
+{
+    if (!m_handover) {
+        postNow(event);
+        return;
+    }
+    // The key-up joins its key-down when that one is still held back.
+    m_held.append(event);
+    if (m_held.size() == 1)
+        m_handover->whenSeen(&m_alive, [this] {
+            const QList<KeyEvent> held = std::exchange(m_held, {});
+            for (const KeyEvent &heldEvent : held)
+                postNow(heldEvent);
+        });
+}
+
+void XTestKeyEventPoster::postNow(const KeyEvent &event)
 {
     xcb_connection_t *conn = connection();
     const std::optional<KeyName> key = keyForVirtualKey(event.virtualKey);

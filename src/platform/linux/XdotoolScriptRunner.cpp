@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
 namespace platform::linux_impl {
 
 namespace {
@@ -36,6 +39,23 @@ QString xdotoolModifier(const QString &appleScriptModifier)
     return {};
 }
 
+// Why xdotool cannot type on the display it would use; empty when it can. Without XTEST it
+// warns, types nothing and still exits with success, so that is asked first.
+std::optional<QString> whyXdotoolCannotType()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    std::optional<QString> reason;
+    if (xcb_connection_has_error(connection)) {
+        reason = QStringLiteral("Cannot open the X display");
+    } else {
+        const xcb_query_extension_reply_t *xtest = xcb_get_extension_data(connection, &xcb_test_id);
+        if (!xtest || !xtest->present)
+            reason = QStringLiteral("The X server has no XTEST extension: xdotool cannot type");
+    }
+    xcb_disconnect(connection);
+    return reason;
+}
+
 class XdotoolScript final : public Script
 {
 public:
@@ -43,6 +63,8 @@ public:
 
     std::optional<QString> execute() override
     {
+        if (std::optional<QString> reason = whyXdotoolCannotType())
+            return reason;
         QProcess process;
         process.start(QStringLiteral("xdotool"), m_arguments);
         if (!process.waitForStarted(startTimeoutMs))

@@ -4,6 +4,7 @@
 #include "engine/PasteManager.h"
 #include "platform/linux/QtClipboardPasteboard.h"
 #include "platform/linux/QtScheduler.h"
+#include "platform/linux/SelectionHandover.h"
 #include "platform/linux/X11WindowSystem.h"
 #include "platform/linux/XTestKeyEventPoster.h"
 #include "platform/linux/XdotoolScriptRunner.h"
@@ -24,9 +25,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 using platform::linux_impl::QtClipboardPasteboard;
+using platform::linux_impl::SelectionHandover;
 using platform::linux_impl::X11WindowSystem;
 using platform::linux_impl::XdotoolScriptRunner;
 using platform::linux_impl::XTestKeyEventPoster;
@@ -56,6 +60,13 @@ class TerminalPrompt
 public:
     ~TerminalPrompt()
     {
+        // The program ending closes the terminal, and a terminal started with its own D-Bus
+        // session then takes that session down with it; killing the terminal would leave it.
+        QFile pid(m_dir.filePath(QStringLiteral("pid")));
+        if (pid.open(QIODevice::ReadOnly))
+            ::kill(pid.readAll().trimmed().toInt(), SIGTERM);
+        if (m_process.waitForFinished(5000))
+            return;
         m_process.terminate();
         if (!m_process.waitForFinished(2000))
             m_process.kill();
@@ -68,7 +79,8 @@ public:
         QFile file(script);
         if (!file.open(QIODevice::WriteOnly))
             return false;
-        file.write("#!/bin/sh\nstty -icanon -echo\nexec cat > '" + m_typed.toLocal8Bit() + "'\n");
+        file.write("#!/bin/sh\necho $$ > '" + m_dir.filePath(QStringLiteral("pid")).toLocal8Bit() +
+                   "'\nstty -icanon -echo\nexec cat > '" + m_typed.toLocal8Bit() + "'\n");
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         command << script;
@@ -80,10 +92,16 @@ public:
         m_process.start();
         if (!testsupport::waitUntil([&] { return QFile::exists(m_typed); }, 10000))
             return false;
-        QProcess focus;
-        focus.start(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--class",
-                                                windowClass, "windowfocus", "--sync"});
-        return focus.waitForFinished(5000) && focus.exitCode() == 0;
+        // X refuses to focus a window the window manager has not mapped yet.
+        return testsupport::waitUntil(
+            [&] {
+                QProcess focus;
+                focus.start(QStringLiteral("xdotool"),
+                            {"search", "--sync", "--onlyvisible", "--class", windowClass,
+                             "windowfocus", "--sync"});
+                return focus.waitForFinished(5000) && focus.exitCode() == 0;
+            },
+            10000);
     }
 
     QByteArray typed() const
@@ -113,9 +131,11 @@ protected:
         ASSERT_TRUE(target.start());
     }
 
-    QtClipboardPasteboard pasteboard;
-    QtClipboardPasteboard primarySelection{QClipboard::Selection};
-    XTestKeyEventPoster keyEventPoster;
+    // Wired as in the program: the keystroke waits until the others have seen the clipboard.
+    std::shared_ptr<SelectionHandover> handover = std::make_shared<SelectionHandover>();
+    QtClipboardPasteboard pasteboard{QClipboard::Clipboard, handover};
+    QtClipboardPasteboard primarySelection{QClipboard::Selection, handover};
+    XTestKeyEventPoster keyEventPoster{handover};
     XdotoolScriptRunner scriptRunner;
     X11WindowSystem windowSystem;
     testsupport::FakePermissions permissions;
@@ -265,6 +285,44 @@ TEST_F(PasteX11Test, TerminalsGetTheKeystrokeTheyPasteWithAndOtherWindowsStillCo
     EXPECT_EQ(windowSystem.focusedPasteTarget(), PasteTarget::Ordinary);
     ASSERT_TRUE(paste.pasteText(transcript));
     EXPECT_TRUE(target.waitForText(transcript)) << target.text().toStdString();
+}
+
+TEST_F(PasteX11Test, GtkTerminalsThatReadTheNewClipboardFirstGetEveryTranscript)
+{
+    // GNOME Terminal and MATE Terminal ask a new clipboard owner for its formats and drop a
+    // paste keystroke that comes before the answer.
+    testsupport::VirtualScheduler scheduler;
+    PasteManager paste(pasteboard, primarySelection, keyEventPoster, scriptRunner, windowSystem,
+                       permissions, scheduler);
+    ASSERT_TRUE(pasteboard.setString(QStringLiteral("what the user had copied")));
+    struct Terminal
+    {
+        QStringList command;
+        QString windowClass;
+    };
+    for (const Terminal &terminal : {
+             Terminal{{"dbus-run-session", "--", "gnome-terminal", "--wait", "--"},
+                      "Gnome-terminal"},
+             Terminal{{"dbus-run-session", "--", "mate-terminal", "--disable-factory", "-x"},
+                      "Mate-terminal"},
+         }) {
+        SCOPED_TRACE(terminal.windowClass.toStdString());
+        TerminalPrompt prompt;
+        ASSERT_TRUE(prompt.start(terminal.command, terminal.windowClass));
+        ASSERT_EQ(windowSystem.focusedPasteTarget(), PasteTarget::ClipboardTerminal);
+        // Done starting up, as a terminal a user dictates into is: it has taken a key typed at it.
+        constexpr quint8 keyX = 53;
+        fakeKey(keyX, true);
+        fakeKey(keyX, false);
+        ASSERT_TRUE(prompt.waitForTyped(QStringLiteral("x")));
+        QString typed = QStringLiteral("x");
+        for (int dictation = 0; dictation < 10; ++dictation) {
+            const QString text = QStringLiteral("dictation %1. ").arg(dictation);
+            typed += text;
+            ASSERT_TRUE(paste.pasteText(text));
+            ASSERT_TRUE(prompt.waitForTyped(typed)) << prompt.typed().toStdString();
+        }
+    }
 }
 
 } // namespace
