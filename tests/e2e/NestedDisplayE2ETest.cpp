@@ -111,7 +111,7 @@ protected:
         ASSERT_TRUE(testsupport::waitUntil(
             [&] {
                 const QFileInfoList files =
-                    QDir(home(QStringLiteral("runtime/parlovox")))
+                    QDir(home(QStringLiteral(".local/share/Parlovox/recordings")))
                         .entryInfoList({QStringLiteral("parlovox-*.wav")}, QDir::Files);
                 return files.size() == 1 && files.front().size() == kWavHeaderBytes;
             },
