@@ -19,6 +19,11 @@ void VirtualAnimationClock::start()
 {
     m_startedAt = m_now;
     QAnimationDriver::start();
+    // Qt takes the first step after a start from the last step it took, maybe on real time (an
+    // animation running when the clock was installed) a moment ago: a step now, at no virtual
+    // time, gives those animations the real time they are owed, and every frame after it is
+    // exactly one frame long.
+    advance();
 }
 
 void VirtualAnimationClock::frame()

@@ -3,9 +3,12 @@
 #include "ui/kit/WindowFade.h"
 
 #include "support/EventLoop.h"
+#include "support/VirtualAnimationClock.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <memory>
@@ -119,4 +122,37 @@ TEST(WindowFade, AWindowLetGoLivesUntilItsFadesAreDone)
     ui::WindowFade::deleteWhenDone(owned.release());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(still.isNull());
+}
+
+// A window's fade may still run on real time when a test's clock takes over: the real time since
+// its last step is its own, never a head start for what begins under the clock, and from then on
+// nothing moves but frame by frame.
+TEST(VirtualAnimationClock, TakesOverFromRealTimeWithFramesOfExactlyOneFrame)
+{
+    QVariantAnimation realTime;
+    realTime.setStartValue(0.0);
+    realTime.setEndValue(1.0);
+    realTime.setDuration(60000);
+    realTime.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return realTime.currentTime() > 0; }, 2000));
+    // A moment without a step, as a test spends rendering a picture (shorter than Qt's own catch
+    // up on starting an animation).
+    QThread::msleep(25);
+
+    testsupport::VirtualAnimationClock clock;
+    const int realTimeAtTakeOver = realTime.currentTime();
+    testsupport::waitUntil([] { return false; }, 40);
+    EXPECT_EQ(realTime.currentTime(), realTimeAtTakeOver);
+
+    QVariantAnimation virtualTime;
+    virtualTime.setStartValue(0.0);
+    virtualTime.setEndValue(1.0);
+    virtualTime.setDuration(1000);
+    virtualTime.start();
+    for (int frame = 1; frame <= 3; ++frame) {
+        clock.frame();
+        EXPECT_EQ(virtualTime.currentTime(), frame * testsupport::VirtualAnimationClock::frameMs);
+        EXPECT_EQ(realTime.currentTime(),
+                  realTimeAtTakeOver + frame * testsupport::VirtualAnimationClock::frameMs);
+    }
 }

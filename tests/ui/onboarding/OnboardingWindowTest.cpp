@@ -23,12 +23,16 @@
 #include <QPushButton>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
+
 namespace {
 
 using Page = ui::OnboardingStatusArea::Page;
 
-// The pixels of `widget` leaning to orange and those leaning to green, over any light or dark
-// background and at any opacity.
+// The pixels of `widget` of an orange hue and those of a green one. A colour laid over a grey
+// background at any opacity keeps its hue, so faded symbols count as long as they stand out from
+// the grey at all, whether their colours were darkened for a light window or lightened for a dark
+// one; where the two symbols overlap, the blend is neither.
 std::pair<int, int> orangeAndGreen(QWidget &widget)
 {
     const QImage image = widget.grab().toImage();
@@ -37,8 +41,14 @@ std::pair<int, int> orangeAndGreen(QWidget &widget)
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            orange += c.red() - c.blue() > 50 && c.red() > c.green();
-            green += c.green() - c.red() > 40 && c.green() > c.blue();
+            const int chroma =
+                std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+            // Greys, and colours too faint to tell from them.
+            if (chroma < 12)
+                continue;
+            const int hue = c.hsvHue();
+            orange += hue >= 15 && hue <= 50;
+            green += hue >= 100 && hue <= 170;
         }
     }
     return {orange, green};
