@@ -429,8 +429,15 @@ bool X11HotKeyService::nativeEventFilter(const QByteArray &eventType, void *mess
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
     auto *key = reinterpret_cast<xcb_key_press_event_t *>(generic);
-    if (key->event != m_root)
-        return false; // our own windows' keys are Qt's
+    if (key->event != m_root) {
+        // A window of ours took the keyboard while a grabbed combination is held (a shortcut
+        // field recording): the server's repeats of it now go there, and are no new press.
+        const bool repeatOfHeld = type == XCB_KEY_PRESS &&
+                                  std::any_of(m_grabs.begin(), m_grabs.end(), [key](const auto &e) {
+                                      return e.second.keycode == key->detail && e.second.held;
+                                  });
+        return repeatOfHeld; // otherwise our own windows' keys are Qt's
+    }
     return handleKeyEvent(type == XCB_KEY_PRESS, key->detail, key->state);
 }
 
