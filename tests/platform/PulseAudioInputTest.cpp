@@ -51,6 +51,20 @@ struct Wav
             peak = std::max(peak, std::abs(int(qFromLittleEndian<qint16>(data.constData() + i))));
         return peak;
     }
+    // From the first to the last sample above a tenth of the peak, on the file's own clock.
+    double loudSeconds() const
+    {
+        const int threshold = peak() / 10;
+        qsizetype first = -1, last = -1;
+        for (qsizetype i = 0; i + 1 < data.size(); i += 2) {
+            if (std::abs(int(qFromLittleEndian<qint16>(data.constData() + i))) <= threshold)
+                continue;
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+        return first < 0 || u32(24) == 0 ? 0.0 : double(last - first) / 2.0 / u32(24);
+    }
 };
 
 Wav readWav(const QString &path)
@@ -182,7 +196,12 @@ TEST_F(RealAudioTest, RecordsSpeechIntoA16kMonoWavWithLevels)
 
     expectValidWav(*file);
     const Wav wav = readWav(*file);
-    EXPECT_NEAR(wav.seconds(), elapsed, 0.1);
+    // Never more audio than the recorder ran for, so nothing was doubled; less by what the
+    // stream's start took and what was still in flight at the stop, both longer under load.
+    EXPECT_LE(wav.seconds(), elapsed + 0.05);
+    // Nothing of the speech was lost, measured on the audio's own clock: as long from its first
+    // to its last loud sample as in the file played (a player starved by load stretches it).
+    EXPECT_GE(wav.loudSeconds(), readWav(speech).loudSeconds() - 0.03);
     EXPECT_GT(wav.peak(), 3000) << "the speech reached the file";
 
     // Nothing arrives in a handed-over file, even with audio still playing.

@@ -264,22 +264,27 @@ void X11HotKeyService::onRawKey(quint32 xKeyCode, bool pressed)
     const bool heldHere = std::any_of(m_grabs.begin(), m_grabs.end(), [keycode](const auto &e) {
         return e.second.keycode == keycode && e.second.held;
     });
-    if (!heldHere)
-        return;
-    // The grab's own release, if it comes, is already on its way to us: the message comes back
-    // behind it, and only then is it clear whether the grab delivered the release.
+    // Whether the grab brought this release as well is clear only once our own message, sent
+    // behind it, has come back.
+    if (heldHere)
+        sendCheck(keycode, false);
+}
+
+void X11HotKeyService::sendCheck(std::uint8_t keycode, bool confirming)
+{
     xcb_client_message_event_t check{};
     check.response_type = XCB_CLIENT_MESSAGE;
     check.format = 32;
     check.window = m_checkWindow;
     check.type = XCB_ATOM_NONE;
     check.data.data32[0] = keycode;
+    check.data.data32[1] = confirming ? 1 : 0;
     xcb_send_event(m_connection, 0, m_checkWindow, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(&check));
     xcb_flush(m_connection);
 }
 
-void X11HotKeyService::checkGrabbedRelease(std::uint8_t keycode)
+void X11HotKeyService::checkGrabbedRelease(std::uint8_t keycode, bool confirming)
 {
     std::vector<HotKeyId> released;
     for (auto &[grabKey, grab] : m_grabs)
@@ -288,6 +293,14 @@ void X11HotKeyService::checkGrabbedRelease(std::uint8_t keycode)
     // Pressed again meanwhile: the release the raw events saw is not the last word.
     if (released.empty() || isKeyDown(keycode))
         return;
+    // The raw release that sent the first message may be an earlier press's, read late (the raw
+    // events reach us through another thread): the key may have gone up only after that message
+    // was sent, its grabbed release then trailing it. Up now, the server has sent that release
+    // before its answer: a second message comes back behind it.
+    if (!confirming) {
+        sendCheck(keycode, true);
+        return;
+    }
     for (auto &[grabKey, grab] : m_grabs)
         if (grab.keycode == keycode)
             grab.held = false;
@@ -409,14 +422,22 @@ bool X11HotKeyService::nativeEventFilter(const QByteArray &eventType, void *mess
         auto *check = reinterpret_cast<xcb_client_message_event_t *>(generic);
         if (check->window != m_checkWindow || m_checkWindow == 0)
             return false;
-        checkGrabbedRelease(static_cast<std::uint8_t>(check->data.data32[0]));
+        checkGrabbedRelease(static_cast<std::uint8_t>(check->data.data32[0]),
+                            check->data.data32[1] != 0);
         return true;
     }
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
     auto *key = reinterpret_cast<xcb_key_press_event_t *>(generic);
-    if (key->event != m_root)
-        return false; // our own windows' keys are Qt's
+    if (key->event != m_root) {
+        // A window of ours took the keyboard while a grabbed combination is held (a shortcut
+        // field recording): the server's repeats of it now go there, and are no new press.
+        const bool repeatOfHeld = type == XCB_KEY_PRESS &&
+                                  std::any_of(m_grabs.begin(), m_grabs.end(), [key](const auto &e) {
+                                      return e.second.keycode == key->detail && e.second.held;
+                                  });
+        return repeatOfHeld; // otherwise our own windows' keys are Qt's
+    }
     return handleKeyEvent(type == XCB_KEY_PRESS, key->detail, key->state);
 }
 

@@ -74,7 +74,9 @@ private:
     void ungrab(std::uint64_t grabKey);
     void watchReleases();
     void onRawKey(quint32 xKeyCode, bool pressed);
-    void checkGrabbedRelease(std::uint8_t keycode);
+    // Sends a message to the check window that comes back behind every event sent us so far.
+    void sendCheck(std::uint8_t keycode, bool confirming);
+    void checkGrabbedRelease(std::uint8_t keycode, bool confirming);
     bool isKeyDown(std::uint8_t keycode) const;
     // Owes the key's release, as this hot key or as a raw key release.
     void oweRelease(std::uint8_t keycode, OwedRelease release);

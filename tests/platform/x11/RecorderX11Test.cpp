@@ -151,6 +151,9 @@ TEST_F(RecorderX11Test, AClickWhileTheDictationShortcutIsHeldStartsRecording)
     ASSERT_TRUE(click.waitForFinished(3000) && click.exitCode() == 0);
     ASSERT_TRUE(testsupport::waitUntil([field] { return field->isRecording(); }, 3000))
         << "the click into the field was lost";
+    // Held for long, K is repeated by the server, now to the field: no combination pressed.
+    EXPECT_FALSE(testsupport::waitUntil([field] { return !field->isRecording(); }, 300))
+        << "a repeat of the held shortcut was recorded";
 
     m_typist.key(keyK, false);
     m_typist.key(altLeft, false);
