@@ -32,9 +32,7 @@ TEST_F(ClipboardOwnerE2ETest, AnOwnerThatNeverAnswersHoldsUpNeitherTheReleaseNor
 {
     ASSERT_NO_FATAL_FAILURE(seedSettings());
     ASSERT_NO_FATAL_FAILURE(startTextField());
-    ASSERT_TRUE(m_parlovox.start(QStringLiteral(PARLOVOX_PROGRAM), {}, freshEnvironment()));
-    ASSERT_TRUE(m_parlovox.waitForLine("[AppState] onboardingComplete: true", 20000))
-        << qPrintable(m_parlovox.output());
+    ASSERT_NO_FATAL_FAILURE(startParlovox());
     ASSERT_NO_FATAL_FAILURE(focusTextField());
     // The text field's process owns the clipboard on a connection of its own and answers nothing
     // until told.
@@ -69,9 +67,7 @@ TEST_F(ClipboardOwnerE2ETest, AnImageAndAFileListCopiedBeforeAreBackAfterTheDict
 {
     ASSERT_NO_FATAL_FAILURE(seedSettings());
     ASSERT_NO_FATAL_FAILURE(startTextField());
-    ASSERT_TRUE(m_parlovox.start(QStringLiteral(PARLOVOX_PROGRAM), {}, freshEnvironment()));
-    ASSERT_TRUE(m_parlovox.waitForLine("[AppState] onboardingComplete: true", 20000))
-        << qPrintable(m_parlovox.output());
+    ASSERT_NO_FATAL_FAILURE(startParlovox());
     ASSERT_NO_FATAL_FAILURE(focusTextField());
     QByteArray image("\x89PNG\r\n\x1a\n", 8);
     for (int i = 0; i < 300000; ++i)

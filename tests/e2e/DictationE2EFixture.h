@@ -112,6 +112,15 @@ protected:
         file.write(QJsonDocument(settings).toJson());
     }
 
+    // The program on the test display, started as a user's session would start it and ready
+    // once its shortcut is grabbed and the health check runs.
+    void startParlovox()
+    {
+        ASSERT_TRUE(m_parlovox.start(QStringLiteral(PARLOVOX_PROGRAM), {}, freshEnvironment()));
+        ASSERT_TRUE(m_parlovox.waitForLine("[AppState] onboardingComplete: true", 20000))
+            << qPrintable(m_parlovox.output());
+    }
+
     // The text field of another program, focused.
     void startTextField()
     {

@@ -23,10 +23,7 @@ TEST_F(FirstDictationE2ETest, HoldingTheShortcutWhileSpeakingTypesTheTranscriptI
     ASSERT_NO_FATAL_FAILURE(seedSettings());
     ASSERT_NO_FATAL_FAILURE(startTextField());
 
-    ASSERT_TRUE(m_parlovox.start(QStringLiteral(PARLOVOX_PROGRAM), {}, freshEnvironment()));
-    // Logged once the shortcut is grabbed and the health check runs.
-    ASSERT_TRUE(m_parlovox.waitForLine("[AppState] onboardingComplete: true", 20000))
-        << qPrintable(m_parlovox.output());
+    ASSERT_NO_FATAL_FAILURE(startParlovox());
     ASSERT_NO_FATAL_FAILURE(focusTextField());
     ASSERT_NO_FATAL_FAILURE(dictateIntoTextField());
 }
@@ -43,9 +40,7 @@ TEST_F(FirstDictationE2ETest, TheTrayWindowNeitherSwallowsTheShortcutNorOutlives
     m_server.setHandler("/inference", [&](const auto &) {
         return HttpReply::json(200, R"({"text":")" + silence + R"("})");
     });
-    ASSERT_TRUE(m_parlovox.start(QStringLiteral(PARLOVOX_PROGRAM), {}, freshEnvironment()));
-    ASSERT_TRUE(m_parlovox.waitForLine("[AppState] onboardingComplete: true", 20000))
-        << qPrintable(m_parlovox.output());
+    ASSERT_NO_FATAL_FAILURE(startParlovox());
     ASSERT_NO_FATAL_FAILURE(findTrayIcon());
     ASSERT_NO_FATAL_FAILURE(focusTextField());
 
@@ -97,9 +92,7 @@ TEST_F(FirstDictationE2ETest, ReleasesOverTheTrayMenuOrRightAfterATapEachEndOneD
         reply.delayMs = 300;
         return reply;
     });
-    ASSERT_TRUE(m_parlovox.start(QStringLiteral(PARLOVOX_PROGRAM), {}, freshEnvironment()));
-    ASSERT_TRUE(m_parlovox.waitForLine("[AppState] onboardingComplete: true", 20000))
-        << qPrintable(m_parlovox.output());
+    ASSERT_NO_FATAL_FAILURE(startParlovox());
     ASSERT_NO_FATAL_FAILURE(findTrayIcon());
     ASSERT_NO_FATAL_FAILURE(focusTextField());
     const auto pause = [](int milliseconds) {

@@ -40,9 +40,7 @@ protected:
 TEST_F(SecondCopyE2ETest, ASecondCopyTouchesNothingAndAQuitLeavesNoRecordingBehind)
 {
     ASSERT_NO_FATAL_FAILURE(seedSettings());
-    ASSERT_TRUE(m_parlovox.start(QStringLiteral(PARLOVOX_PROGRAM), {}, freshEnvironment()));
-    ASSERT_TRUE(m_parlovox.waitForLine("[AppState] onboardingComplete: true", 20000))
-        << qPrintable(m_parlovox.output());
+    ASSERT_NO_FATAL_FAILURE(startParlovox());
     // The first copy has warmed up the microphone (a clip of 0.3 s, then deleted) and holds its
     // next recording prepared: a header alone.
     const auto onlyAPreparedRecording = [&] {
