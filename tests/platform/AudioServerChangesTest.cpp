@@ -10,6 +10,7 @@
 #include "platform/linux/QtScheduler.h"
 
 #include "support/EventLoop.h"
+#include "support/PrivateAudioServer.h"
 #include "support/TempPaths.h"
 
 #include <QDeadlineTimer>
@@ -37,6 +38,7 @@ using platform::linux_impl::LinuxPermissions;
 using platform::linux_impl::PulseAudioInput;
 using platform::linux_impl::PulseAudioServer;
 using platform::linux_impl::QtScheduler;
+using testsupport::PrivateAudioServer;
 using testsupport::TempPaths;
 
 namespace {
@@ -82,91 +84,16 @@ private:
     std::thread m_thread;
 };
 
-// A PulseAudio daemon with two microphones, each fed by a sink of its own.
-class PrivateAudioServer
+// Two microphones, each fed by a sink of its own.
+QByteArray twoMicrophones()
 {
-public:
-    explicit PrivateAudioServer(const QString &folder) : m_folder(folder)
-    {
-        QDir(folder).mkpath(QStringLiteral("runtime"));
-        QFile config(folder + QStringLiteral("/pulse.pa"));
-        config.open(QIODevice::WriteOnly);
-        config.write("load-module module-native-protocol-unix auth-anonymous=1 socket=" +
-                     socket().toUtf8() + "\n");
-        for (const char *side : {"left", "right"})
-            config.write(QByteArray("load-module module-null-sink rate=16000 channels=1 "
-                                    "sink_name=") +
-                         side + "\nload-module module-remap-source source_name=" + side +
-                         "_mic master=" + side + ".monitor\n");
-        config.write("set-default-source left_mic\n");
-    }
-    ~PrivateAudioServer() { kill(); }
-
-    QString socket() const { return m_folder + QStringLiteral("/pulse.socket"); }
-
-    bool start()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_folder);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder + QStringLiteral("/runtime"));
-        env.remove(QStringLiteral("PULSE_SERVER"));
-        // The desktop's own server holds the well-known session bus name, which a second one
-        // cannot take: no session bus for this one (the X display would lead it to one).
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        env.remove(QStringLiteral("DISPLAY"));
-        m_daemon.setProcessEnvironment(env);
-        m_daemon.setProcessChannelMode(QProcess::MergedChannels);
-        m_daemon.start(QStringLiteral("pulseaudio"),
-                       {QStringLiteral("-n"), QStringLiteral("-F"),
-                        m_folder + QStringLiteral("/pulse.pa"), QStringLiteral("--daemonize=no"),
-                        QStringLiteral("--exit-idle-time=-1"),
-                        QStringLiteral("--use-pid-file=no")});
-        const bool up =
-            m_daemon.waitForStarted() &&
-            testsupport::waitUntil([&] { return control({QStringLiteral("info")}); }, 5000);
-        if (!up)
-            ADD_FAILURE() << m_daemon.readAll().toStdString();
-        return up;
-    }
-    // Stops the server without ending it, as a server that hangs.
-    void freeze(bool frozen) { ::kill(pid_t(m_daemon.processId()), frozen ? SIGSTOP : SIGCONT); }
-    void kill()
-    {
-        freeze(false);
-        m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
-    bool control(const QStringList &arguments, QByteArray *output = nullptr)
-    {
-        QProcess pactl;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket());
-        pactl.setProcessEnvironment(env);
-        pactl.start(QStringLiteral("pactl"), arguments);
-        const bool done = pactl.waitForFinished(3000) &&
-                          pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
-        if (output)
-            *output = pactl.readAllStandardOutput();
-        return done;
-    }
-    // Unloads the module whose arguments mention `text`, as unplugging its device does.
-    bool unload(const QByteArray &text)
-    {
-        QByteArray modules;
-        if (!control({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")},
-                     &modules))
-            return false;
-        for (const QByteArray &line : modules.split('\n'))
-            if (line.contains(text))
-                return control({QStringLiteral("unload-module"),
-                                QString::fromUtf8(line.split('\t').value(0))});
-        return false;
-    }
-
-private:
-    QString m_folder;
-    QProcess m_daemon;
-};
+    QByteArray modules;
+    for (const char *side : {"left", "right"})
+        modules += QByteArray("load-module module-null-sink rate=16000 channels=1 sink_name=") +
+                   side + "\nload-module module-remap-source source_name=" + side +
+                   "_mic master=" + side + ".monitor\n";
+    return modules + "set-default-source left_mic\n";
+}
 
 // 4 s of a loud 440 Hz tone.
 QString writeTone(const QString &folder)
@@ -246,7 +173,7 @@ protected:
     }
 
     TempPaths m_paths;
-    PrivateAudioServer m_server{m_paths.root()};
+    PrivateAudioServer m_server{m_paths.root(), twoMicrophones()};
     QByteArray m_previousServer;
     QString m_tone;
     QProcess m_player;

@@ -7,6 +7,7 @@
 #include "platform/linux/QtScheduler.h"
 
 #include "support/EventLoop.h"
+#include "support/PrivateAudioServer.h"
 #include "support/TempPaths.h"
 
 #include <QDeadlineTimer>
@@ -338,40 +339,15 @@ TEST(AudioInputWithoutDevice, PreparationFailsAndNothingHangs)
         GTEST_SKIP() << "needs pulseaudio";
     // A server of our own with an output only: its monitor is no microphone.
     TempPaths paths;
-    const QString socket = paths.root() + QStringLiteral("/pulse.socket");
-    QFile config(paths.root() + QStringLiteral("/pulse.pa"));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write("load-module module-native-protocol-unix auth-anonymous=1 socket=" +
-                 socket.toUtf8() + "\nload-module module-null-sink sink_name=speakers\n");
-    config.close();
-    QDir(paths.root()).mkdir(QStringLiteral("runtime"));
-    QProcess server;
-    QProcessEnvironment serverEnv = QProcessEnvironment::systemEnvironment();
-    serverEnv.insert(QStringLiteral("HOME"), paths.root());
-    serverEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), paths.root() + QStringLiteral("/runtime"));
-    serverEnv.remove(QStringLiteral("PULSE_SERVER"));
-    // The desktop's own server holds the well-known session bus name, on which a second one
-    // would give up at once: no session bus for this one (the X display would lead it to one).
-    serverEnv.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    serverEnv.remove(QStringLiteral("DISPLAY"));
-    server.setProcessEnvironment(serverEnv);
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(QStringLiteral("pulseaudio"),
-                 {QStringLiteral("-n"), QStringLiteral("-F"), config.fileName(),
-                  QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                  QStringLiteral("--use-pid-file=no")});
-    ASSERT_TRUE(server.waitForStarted());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(socket); }, 5000))
-        << server.readAll().toStdString();
-    spin(200);
-    ASSERT_EQ(server.state(), QProcess::Running) << server.readAll().toStdString();
+    testsupport::PrivateAudioServer server(paths.root(),
+                                           "load-module module-null-sink sink_name=speakers\n");
+    ASSERT_TRUE(server.start());
 
     QProcessEnvironment env;
-    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + server.socket());
     int exitCode = 0;
     const QString out = runChild(QStringLiteral("AudioInputChild.*"), env, &exitCode);
     server.kill();
-    server.waitForFinished();
     EXPECT_EQ(exitCode, 0) << out.toStdString();
     EXPECT_TRUE(out.contains(
         QStringLiteral("\n[AudioRecorder] Failed to prepare: No microphone available")))
