@@ -182,14 +182,16 @@ protected:
             << qPrintable(m_parlovox.output());
     }
 
-    // The recording the program is writing now (a warm-up's file is gone after 0.3 s and never
-    // gets this long), or empty.
+    // The recording the program is writing now, or empty. The microphone's warm-up clip, which
+    // may still be written as the first press comes, is none: taken for one, the shortcut would be
+    // let go before the press was long enough to keep.
     QString recordingLongerThan(qint64 bytes) const
     {
         const QDir temporary(home(QStringLiteral(".local/share/Parlovox/recordings")));
         for (const QFileInfo &file :
              temporary.entryInfoList({QStringLiteral("parlovox-*.wav")}, QDir::Files))
-            if (file.size() > bytes)
+            if (!file.fileName().startsWith(QStringLiteral("parlovox-warmup-")) &&
+                file.size() > bytes)
                 return file.filePath();
         return {};
     }

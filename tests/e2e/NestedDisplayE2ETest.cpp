@@ -90,14 +90,26 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_NO_FATAL_FAILURE(seedSettings());
-        // A key held on the test display repeats into the nested server as presses and releases
-        // after 660 ms, so each dictation is shorter than that.
+        // A key held on the test display repeats into the nested server as releases and presses
+        // (the outer server's repeats are no longer marked as such there): the shortcut would be
+        // let go and pressed again while held, however long the machine takes to record.
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("off")}),
+            0);
+        m_repeatOff = true;
+        // Each dictation is short: a fifth of a second.
         QFile file(home(QStringLiteral(".config/Parlovox/defaults.json")));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         QJsonObject settings = QJsonDocument::fromJson(file.readAll()).object();
         settings.insert(QStringLiteral("minimumRecordingDuration"), 0.1);
         file.resize(0);
         file.write(QJsonDocument(settings).toJson());
+    }
+    void TearDown() override
+    {
+        if (m_repeatOff)
+            QProcess::execute(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("on")});
+        DictationE2EFixture::TearDown();
     }
 
     void startProgram()
@@ -136,6 +148,7 @@ protected:
     }
 
     NestedDisplay m_display;
+    bool m_repeatOff = false;
 };
 
 TEST_F(NestedDisplayE2ETest, WithoutAWindowManagerTheTerminalUnderThePointerGetsTheText)
